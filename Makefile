@@ -1,0 +1,16 @@
+# Entry points for people and CI. Every target installs what it is missing first.
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+.PHONY: deps build test demo
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@scripts/build.sh build RelWithDebInfo
+
+test: deps
+	@scripts/run-tests.sh
+
+demo: build
+	@scripts/demo.sh

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and the demo need; only the missing ones,
+# so a second run costs a few dpkg queries and nothing else.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ make pkg-config
+    libwebsocketpp-dev libasio-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # desktop: the X11 backend, the Lumetra stand-in and its Lua engine
+    libxcb1-dev liblua5.4-dev lua5.4 xvfb xauth x11-utils
+    # JavaScript tools: the Stream Deck simulator, browser tests, bundle validation
+    nodejs
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing missing packages: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

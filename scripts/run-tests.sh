@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Everything CI runs: the suites in a plain build, under AddressSanitizer with
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer. Any failure or sanitizer report fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "plain build"
+scripts/build.sh build RelWithDebInfo
+ctest --test-dir build --output-on-failure
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
+scripts/build.sh build-asan Debug "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure
+
+stage "ThreadSanitizer"
+scripts/build.sh build-tsan Debug "-fsanitize=thread -Wno-tsan"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure

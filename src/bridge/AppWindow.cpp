@@ -1,0 +1,48 @@
+#include "bridge/AppWindow.h"
+
+#include "text/SplitString.h"
+
+namespace {
+
+std::string TrimSpaces(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool ParseAppTitle(const std::string& title, AppWindowInfo& info) {
+    const std::size_t marker = title.find(kAppTitleMarker);
+    if (marker == std::string::npos) return false;
+
+    info.sceneName = title.substr(0, marker);
+    const std::size_t open = title.find(" [", marker);
+    if (open == std::string::npos) return true;
+    const std::size_t close = title.find(']', open + 2);
+    if (close == std::string::npos) return true;
+
+    const std::size_t first = info.outputNames.size();
+    SplitString(title.substr(open + 2, close - open - 2), '|', info.outputNames);
+    for (std::size_t i = first; i < info.outputNames.size(); ++i) {
+        info.outputNames[i] = TrimSpaces(info.outputNames[i]);
+    }
+    return true;
+}
+
+int MatchAppWindow(platform::WindowHandle window, AppWindowInfo* info) {
+    if (platform::GetWindowClassName(window) != kAppWindowClass) return 1;
+    if (!ParseAppTitle(platform::GetWindowTitle(window), *info)) return 1;
+    info->window = window;
+    return 0;
+}
+
+AppWindowInfo ScanAppWindow() {
+    AppWindowInfo info;
+    platform::EnumerateTopLevelWindows(
+        [&info](platform::WindowHandle window) { return MatchAppWindow(window, &info) != 0; });
+    return info;
+}
+
+bool IsAppRunning() { return ScanAppWindow().window != 0; }

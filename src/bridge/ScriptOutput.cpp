@@ -1,0 +1,85 @@
+#include "bridge/ScriptOutput.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "bridge/AppWindow.h"
+#include "bridge/BridgeState.h"
+#include "bridge/ScriptDelivery.h"
+#include "bridge/ScriptTemplate.h"
+
+namespace {
+
+constexpr int kPollIntervalMs = 5;
+constexpr int kWaitLimitMs = 1000;
+
+bool FileExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// The output file's JSON value; null when it is missing or not valid JSON.
+nlohmann::json ReadOutput(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    if (!file) return nullptr;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    return value.is_discarded() ? nlohmann::json() : value;
+}
+
+}  // namespace
+
+std::filesystem::path PrepareOutputFile(std::string& script, const std::string& token) {
+    std::filesystem::path path = NextTempFilePath(GetBridgeState());
+    std::string text = path.u8string();
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    script = ReplacePlaceholders(script, {{token, text}});
+    return path;
+}
+
+void RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
+                        const ScriptOutputCallback& callback) {
+    if (script.empty()) return;
+    const AppWindowInfo info = ScanAppWindow();
+    if (info.window == 0) return;
+    const std::optional<std::filesystem::path> scriptFile = WriteScriptFile(script, &outputPath);
+    if (!scriptFile) return;
+    AnnounceScriptFile(info.window, *scriptFile);
+
+    std::thread worker(WaitForScriptOutput, ScriptOutputWait{*scriptFile, outputPath, callback});
+    worker.join();
+}
+
+void WaitForScriptOutput(const ScriptOutputWait& wait) noexcept {
+    bool answered = false;
+    try {
+        int waited = 0;
+        while (FileExists(wait.scriptFile) && waited < kWaitLimitMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
+            waited += kPollIntervalMs;
+        }
+        if (FileExists(wait.scriptFile) || !FileExists(wait.outputFile)) {
+            answered = true;
+            wait.callback(nullptr);
+            return;
+        }
+        const nlohmann::json output = ReadOutput(wait.outputFile);
+        answered = true;
+        wait.callback(output);
+        // Read once, never again: a file we could not parse would only pile up.
+        std::error_code ignored;
+        std::filesystem::remove(wait.outputFile, ignored);
+    } catch (...) {
+        if (!answered) {
+            try {
+                wait.callback(nullptr);
+            } catch (...) {
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Calls one function on a worker thread of its own, at once and then a fixed delay after each
+// call has ended, until stopped.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CallbackTimer {
+public:
+    CallbackTimer() = default;
+    ~CallbackTimer();
+    CallbackTimer(const CallbackTimer&) = delete;
+    CallbackTimer& operator=(const CallbackTimer&) = delete;
+
+    // Stops a running worker first. Throws std::invalid_argument for an interval below 1 ms and
+    // std::system_error when the thread cannot be created. The function must not throw.
+    void Start(int32_t intervalMs, std::function<void()> function);
+
+    // Returns once the worker has ended; a call in progress is finished first. Throws
+    // std::system_error (resource_deadlock_would_occur) when called from the timer's own function.
+    void Stop();
+
+    // Not used by the timer; its owner may keep a count here.
+    int32_t useCount = 0;
+
+private:
+    void Loop(int32_t intervalMs, std::function<void()> function);
+
+    bool running = false;
+    std::thread worker;
+    std::condition_variable wakeup;
+    std::mutex mutex;
+};

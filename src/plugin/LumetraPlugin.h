@@ -1,0 +1,64 @@
+#pragma once
+// The plugin's behaviour: keys bound to Lumetra scenes, hotkeys and outputs, their titles,
+// presses, live states and the property inspectors' object lists.
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "plugin/ActionKind.h"
+#include "plugin/ActionRegistry.h"
+#include "plugin/CallbackTimer.h"
+#include "streamdeck/ESDBasePlugin.h"
+
+class LumetraPlugin : public ESDBasePlugin {
+public:
+    LumetraPlugin();
+    ~LumetraPlugin() override;
+
+    void KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                 const std::string& deviceID) override;
+    void KeyUp(const std::string& action, const std::string& context, const nlohmann::json& payload,
+               const std::string& deviceID) override;
+    void WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                    const std::string& deviceID) override;
+    void WillDisappear(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                       const std::string& deviceID) override;
+    void DeviceDidConnect(const std::string& deviceID, const nlohmann::json& deviceInfo) override;
+    void DeviceDidDisconnect(const std::string& deviceID) override;
+    void PropertyInspectorDidAppear(const std::string& action, const std::string& context,
+                                    const std::string& deviceID) override;
+    void PropertyInspectorDidDisappear(const std::string& action, const std::string& context,
+                                       const std::string& deviceID) override;
+    void DidReceiveSettings(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                            const std::string& deviceID) override;
+    void SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                      const std::string& deviceID) override;
+
+    // The object name bound to the key, or "".
+    std::string LookupObjectName(ActionKind kind, const std::string& context);
+
+    // Binds the key to `name` ("" unbinds it), then, when linked, sends its title and settings.
+    void StoreObjectName(ActionKind kind, const std::string& context, const std::string& name, bool updateTitle,
+                         const nlohmann::json* settings);
+
+    // Sets every visible scene and output key from Lumetra's window title.
+    void SyncKeyStates();
+
+    // Sends the key's inspector Lumetra's objects of the key's kind, or word that Lumetra is not
+    // running; with autoSelect, rebinds a key whose object is not listed to the first one.
+    void RequestObjectList(const std::string& action, const std::string& context, bool autoSelect);
+    void ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
+                           const nlohmann::json& result);
+
+private:
+    ActionRegistry* RegistryFor(ActionKind kind);
+
+    std::unique_ptr<CallbackTimer> periodicTimer;
+    ActionRegistry sceneRegistry;
+    ActionRegistry hotkeyRegistry;
+    ActionRegistry outputRegistry;
+    // Touched by the main thread only.
+    std::map<std::string, std::unique_ptr<CallbackTimer>> inspectorTimers;
+};

@@ -1,0 +1,27 @@
+// Scene and output keys follow Lumetra's window title.
+
+#include <algorithm>
+
+#include "bridge/AppWindow.h"
+#include "plugin/LumetraPlugin.h"
+#include "streamdeck/ESDConnectionManager.h"
+
+void LumetraPlugin::SyncKeyStates() {
+    const AppWindowInfo info = ScanAppWindow();
+    {
+        std::lock_guard<std::mutex> lock(sceneRegistry.mutex);
+        for (const auto& [context, name] : sceneRegistry.objectNames) {
+            if (connectionManager == nullptr) break;
+            connectionManager->SetState(name == info.sceneName ? 1 : 0, context);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(outputRegistry.mutex);
+        for (const auto& [context, name] : outputRegistry.objectNames) {
+            if (connectionManager == nullptr) break;
+            const auto& outputs = info.outputNames;
+            const bool enabled = std::find(outputs.begin(), outputs.end(), name) != outputs.end();
+            connectionManager->SetState(enabled ? 1 : 0, context);
+        }
+    }
+}

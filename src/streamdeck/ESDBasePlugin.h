@@ -1,0 +1,34 @@
+#pragma once
+// The seam between the Stream Deck link and the action logic: one operation per inbound event.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+class ESDConnectionManager;
+
+class ESDBasePlugin {
+public:
+    virtual ~ESDBasePlugin() {}
+
+    virtual void KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                         const std::string& deviceID) = 0;
+    virtual void KeyUp(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                       const std::string& deviceID) = 0;
+    virtual void WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                            const std::string& deviceID) = 0;
+    virtual void WillDisappear(const std::string& action, const std::string& context,
+                               const nlohmann::json& payload, const std::string& deviceID) = 0;
+    virtual void DeviceDidConnect(const std::string& deviceID, const nlohmann::json& deviceInfo) = 0;
+    virtual void DeviceDidDisconnect(const std::string& deviceID) = 0;
+    virtual void PropertyInspectorDidAppear(const std::string& action, const std::string& context,
+                                            const std::string& deviceID) = 0;
+    virtual void PropertyInspectorDidDisappear(const std::string& action, const std::string& context,
+                                               const std::string& deviceID) = 0;
+    virtual void DidReceiveSettings(const std::string& action, const std::string& context,
+                                    const nlohmann::json& payload, const std::string& deviceID) = 0;
+    virtual void SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                              const std::string& deviceID) = 0;
+
+    // Set once by the manager's construction, before any event can arrive; never cleared.
+    ESDConnectionManager* connectionManager = nullptr;
+};

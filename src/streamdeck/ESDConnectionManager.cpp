@@ -1,0 +1,79 @@
+#include "streamdeck/ESDConnectionManager.h"
+
+#include "streamdeck/EventDispatch.h"
+#include "streamdeck/OutboundMessages.h"
+
+ESDConnectionManager::ESDConnectionManager(int32_t port, const std::string& pluginUUID,
+                                           const std::string& registerEvent, ESDBasePlugin* plugin)
+    : port(port), pluginUUID(pluginUUID), registerEvent(registerEvent), plugin(plugin) {
+    if (plugin != nullptr) plugin->connectionManager = this;
+}
+
+void ESDConnectionManager::Run() {
+    try {
+        webSocketClient.clear_access_channels(websocketpp::log::alevel::all);
+        webSocketClient.clear_error_channels(websocketpp::log::elevel::all);
+        webSocketClient.init_asio();
+
+        using websocketpp::lib::placeholders::_1;
+        using websocketpp::lib::placeholders::_2;
+        webSocketClient.set_open_handler(websocketpp::lib::bind(&ESDConnectionManager::OnOpen, this, &webSocketClient, _1));
+        webSocketClient.set_fail_handler(websocketpp::lib::bind(&ESDConnectionManager::OnFail, this, &webSocketClient, _1));
+        webSocketClient.set_close_handler(
+            websocketpp::lib::bind(&ESDConnectionManager::OnClose, this, &webSocketClient, _1));
+        webSocketClient.set_message_handler(websocketpp::lib::bind(&ESDConnectionManager::OnMessage, this, _1, _2));
+
+        const std::string uri = "ws://127.0.0.1:" + std::to_string(port);
+        websocketpp::lib::error_code error;
+        WebSocketClient::connection_ptr connection = webSocketClient.get_connection(uri, error);
+        if (error) return;
+
+        connectionHandle = connection->get_handle();
+        webSocketClient.connect(connection);
+        webSocketClient.run();
+    } catch (const websocketpp::exception&) {
+        // The link is over either way; the process ends when Run returns.
+    }
+}
+
+void ESDConnectionManager::OnOpen(WebSocketClient*, websocketpp::connection_hdl) {
+    Send(RegistrationMessage(registerEvent, pluginUUID));
+}
+
+void ESDConnectionManager::OnFail(WebSocketClient*, websocketpp::connection_hdl) {}
+
+void ESDConnectionManager::OnClose(WebSocketClient*, websocketpp::connection_hdl) {}
+
+void ESDConnectionManager::OnMessage(websocketpp::connection_hdl, WebSocketClient::message_ptr message) {
+    if (!message || message->get_opcode() != websocketpp::frame::opcode::text) return;
+    try {
+        const std::string text = message->get_payload();
+        if (plugin != nullptr) DispatchEvent(*plugin, text);
+    } catch (...) {
+        // A bad message or a failing operation must never end the connection.
+    }
+}
+
+void ESDConnectionManager::Send(const std::string& text) {
+    websocketpp::lib::error_code ignored;
+    webSocketClient.send(connectionHandle, text, websocketpp::frame::opcode::text, ignored);
+}
+
+void ESDConnectionManager::SetTitle(const std::string& title, const std::string& context) {
+    Send(SetTitleMessage(title, context));
+}
+
+void ESDConnectionManager::ShowAlert(const std::string& context) { Send(ShowAlertMessage(context)); }
+
+void ESDConnectionManager::SetSettings(const nlohmann::json& settings, const std::string& context) {
+    Send(SetSettingsMessage(settings, context));
+}
+
+void ESDConnectionManager::SetState(int32_t state, const std::string& context) {
+    Send(SetStateMessage(state, context));
+}
+
+void ESDConnectionManager::SendToPropertyInspector(const std::string& action, const std::string& context,
+                                                   const nlohmann::json& payload) {
+    Send(SendToPropertyInspectorMessage(action, context, payload));
+}

@@ -1,0 +1,31 @@
+#include "streamdeck/OutboundMessages.h"
+
+std::string RegistrationMessage(const std::string& registerEvent, const std::string& pluginUUID) {
+    return nlohmann::json{{"event", registerEvent}, {"uuid", pluginUUID}}.dump();
+}
+
+std::string SetTitleMessage(const std::string& title, const std::string& context) {
+    return nlohmann::json{{"context", context}, {"event", "setTitle"}, {"payload", {{"target", 0}, {"title", title}}}}
+        .dump();
+}
+
+std::string ShowAlertMessage(const std::string& context) {
+    return nlohmann::json{{"context", context}, {"event", "showAlert"}}.dump();
+}
+
+std::string SetSettingsMessage(const nlohmann::json& settings, const std::string& context) {
+    nlohmann::json message = {{"context", context}, {"event", "setSettings"}};
+    message["payload"] = settings;
+    return message.dump();
+}
+
+std::string SetStateMessage(int state, const std::string& context) {
+    return nlohmann::json{{"context", context}, {"event", "setState"}, {"payload", {{"state", state}}}}.dump();
+}
+
+std::string SendToPropertyInspectorMessage(const std::string& action, const std::string& context,
+                                           const nlohmann::json& payload) {
+    nlohmann::json message = {{"action", action}, {"context", context}, {"event", "sendToPropertyInspector"}};
+    message["payload"] = payload;
+    return message.dump();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A scripted desktop for the suites: a list of windows with classes and titles, and a record of
+// every copy-data hand-over, with an optional reaction that plays Lumetra.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace fake_desktop {
+
+struct Window {
+    platform::WindowHandle handle;
+    std::string className;
+    std::string title;
+};
+
+struct CopyData {
+    platform::WindowHandle window;
+    std::uintptr_t dwData;
+    std::string bytes;
+};
+
+// Replaces the whole desktop. Thread-safe against scans running on other threads.
+void SetWindows(std::vector<Window> windows);
+void SetExecutablePath(const std::filesystem::path& path);
+
+// What the next hand-overs do, run on the sending thread before SendCopyData returns.
+void SetOnCopyData(std::function<void(const CopyData&)> reaction);
+
+std::vector<CopyData> TakeCopyData();
+int EnumerationCount();
+
+// Shorthand for a desktop with one Lumetra window of this title (0 windows for "").
+void ShowLumetra(const std::string& title);
+
+}  // namespace fake_desktop
