@@ -1,7 +1,7 @@
 # Entry points for people and CI. Every target installs what it is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build test demo
+.PHONY: deps build test demo package
 
 deps:
 	@scripts/install-deps.sh
@@ -14,3 +14,6 @@ test: deps
 
 demo: build
 	@scripts/demo.sh
+
+package: deps
+	@scripts/package.sh

@@ -12,6 +12,8 @@ packages=(
     libxcb1-dev liblua5.4-dev lua5.4 xvfb xauth x11-utils
     # JavaScript tools: the Stream Deck simulator, browser tests, bundle validation
     nodejs
+    # the bundle: icons drawn from SVG, the inspector and the simulator's page tested in a browser
+    librsvg2-bin chromium
 )
 
 missing=()

@@ -18,3 +18,6 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_
 stage "ThreadSanitizer"
 scripts/build.sh build-tsan Debug "-fsanitize=thread -Wno-tsan"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure
+
+stage "Stream Deck bundle validation"
+scripts/validate-bundle.sh
