@@ -21,3 +21,6 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan
 
 stage "Stream Deck bundle validation"
 scripts/validate-bundle.sh
+
+stage "browser tests: the property inspector and the simulator's page"
+scripts/browser-tests.sh build
