@@ -1,0 +1,112 @@
+#!/usr/bin/env node
+// The Stream Deck simulator: runs a scenario against the plugin, shows the deck in a terminal for
+// a person to press, or both (a narrated scenario, then the keys). See docs/streamdeck-sim.md.
+
+import { readFileSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { loadProfile, DEFAULT_DEVICE } from './lib/Profile.js';
+import { parseScenario } from './lib/ScenarioParser.js';
+import { runSteps } from './lib/ScenarioRunner.js';
+import { Session } from './lib/Session.js';
+import { compileStep } from './lib/steps.js';
+import { runInteractive } from './lib/Interactive.js';
+
+const USAGE = `usage: cli.js --plugin EXE [--scenario FILE] [--profile FILE] [--lumetra-sim EXE]
+              [--collection FILE] [--narrate] [--interactive] [--record FILE]
+  --scenario FILE     run the steps of FILE; exit 0 when every expectation holds, else 1
+  --profile FILE      keys of the device page (JSON); they appear when the plugin registers
+  --lumetra-sim EXE   the Lumetra stand-in that "lumetra start" starts
+  --collection FILE   the stand-in's collection (default: its own)
+  --narrate           pace the scenario for a watching person
+  --interactive       afterwards, let a person press keys (only when standard input is a terminal);
+                      without --scenario the stand-in and the plugin are started first
+  --record FILE       write the whole record of messages to FILE at the end`;
+
+function parseCommandLine() {
+    const { values } = parseArgs({
+        options: {
+            plugin: { type: 'string' },
+            scenario: { type: 'string' },
+            profile: { type: 'string' },
+            'lumetra-sim': { type: 'string' },
+            collection: { type: 'string' },
+            narrate: { type: 'boolean', default: false },
+            interactive: { type: 'boolean', default: false },
+            record: { type: 'string' },
+            help: { type: 'boolean', default: false },
+        },
+    });
+    if (values.help) {
+        console.log(USAGE);
+        process.exit(0);
+    }
+    if (!values.plugin || (!values.scenario && !values.interactive)) {
+        console.error(USAGE);
+        process.exit(2);
+    }
+    return values;
+}
+
+function loadSteps(options) {
+    if (options.scenario) {
+        const text = readFileSync(options.scenario, 'utf8');
+        const baseDir = dirname(resolve(options.scenario));
+        return parseScenario(text).map((step) => compileStep(step, { baseDir }));
+    }
+    const start = options['lumetra-sim'] ? 'lumetra start\nplugin start' : 'plugin start';
+    return parseScenario(start).map((step) => compileStep(step, { baseDir: process.cwd() }));
+}
+
+async function main() {
+    const options = parseCommandLine();
+    const profile = options.profile ? loadProfile(options.profile) : { device: DEFAULT_DEVICE, keys: [] };
+    let steps;
+    try {
+        steps = loadSteps(options);
+    } catch (error) {
+        console.error(`${options.scenario}: ${error.message}`);
+        process.exit(2);
+    }
+    const session = new Session({
+        pluginExe: resolve(options.plugin),
+        lumetraExe: options['lumetra-sim'] ? resolve(options['lumetra-sim']) : null,
+        collection: options.collection ? resolve(options.collection) : null,
+        device: profile.device,
+    });
+    const stop = async (signal) => {
+        console.error(`\n${signal}: stopping`);
+        await session.finish().catch(() => {});
+        process.exit(1);
+    };
+    process.once('SIGINT', () => stop('SIGINT'));
+    process.once('SIGTERM', () => stop('SIGTERM'));
+
+    await session.begin();
+    for (const key of profile.keys) session.app.addKey(key);
+
+    const result = await runSteps(steps, session, { paceMs: options.narrate ? 700 : 0 });
+    if (result.ok && options.interactive) {
+        if (process.stdin.isTTY) await runInteractive(session);
+        else console.log('\nstandard input is not a terminal: not staying interactive');
+    }
+    const failures = await session.finish();
+    for (const failure of failures) console.log(`   ✗ ${failure}`);
+    if (options.record) {
+        const { writeFileSync } = await import('node:fs');
+        writeFileSync(options.record, session.record.entries.map((entry) => JSON.stringify(entry)).join('\n') + '\n');
+    }
+    if (result.latencies.length > 0) {
+        console.log('\nMeasured latencies (from the action before each expectation):');
+        for (const { step, ms } of result.latencies) console.log(`  ${ms.toFixed(0).padStart(6)} ms  line ${step.number}: ${step.line}`);
+    }
+    const ok = result.ok && failures.length === 0;
+    console.log(ok ? '\nPASSED' : '\nFAILED');
+    process.exit(ok ? 0 : 1);
+}
+
+main().catch((error) => {
+    console.error(error.stack ?? String(error));
+    process.exit(1);
+});

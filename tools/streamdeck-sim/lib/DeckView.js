@@ -1,0 +1,50 @@
+// Draws the device page as a grid of keys: each key's title lines, its state, an alert mark while
+// an alert is fresh, and a mark while its property inspector is open.
+
+const CELL_WIDTH = 16;
+const TITLE_LINES = 2;
+export const ALERT_SHOWN_MS = 2000;
+
+function fit(text, width) {
+    const characters = [...text];
+    if (characters.length > width) return `${characters.slice(0, width - 1).join('')}…`;
+    return text + ' '.repeat(width - characters.length);
+}
+
+function cellLines(key, now, selected) {
+    const inner = CELL_WIDTH - 2;
+    if (!key) return [`┌${'╌'.repeat(inner)}┐`, ...Array(TITLE_LINES + 1).fill(`┆${' '.repeat(inner)}┆`), `└${'╌'.repeat(inner)}┘`];
+    const titles = key.title.split('\n');
+    const lines = Array.from({ length: TITLE_LINES }, (_, index) => {
+        const text = index === TITLE_LINES - 1 && titles.length > TITLE_LINES ? `${titles[index]} …` : titles[index] ?? '';
+        return fit(text, inner);
+    });
+    const alert = key.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
+    const inspector = key.inspector ? '✎' : ' ';
+    const state = key.kind === 'hotkey' ? '     ' : key.state === 1 ? '● on ' : '○ off';
+    const status = fit(`${state} ${alert}${inspector} ${key.kind}`, inner);
+    const [left, right] = selected ? ['▶', '◀'] : ['│', '│'];
+    const dim = key.visible ? '' : ' (hidden)';
+    return [
+        `┌${fit(`─${key.id}${dim}`, inner).replace(/ /g, '─')}┐`,
+        ...lines.map((line) => `${left}${line}${right}`),
+        `${left}${status}${right}`,
+        `└${'─'.repeat(inner)}┘`,
+    ];
+}
+
+// `now` is in the record's clock; `selected` is a key or null.
+export function renderDeck(app, { now = app.record.now(), selected = null } = {}) {
+    const { columns, rows } = app.device;
+    const grid = Array.from({ length: rows }, () => Array(columns).fill(null));
+    for (const key of app.keys.values()) {
+        if (key.row < rows && key.column < columns) grid[key.row][key.column] = key;
+    }
+    while (grid.length > 1 && grid.at(-1).every((key) => key === null)) grid.pop();
+    const out = [];
+    for (const row of grid) {
+        const cells = row.map((key) => cellLines(key, now, key !== null && key === selected));
+        for (let line = 0; line < cells[0].length; line += 1) out.push(cells.map((cell) => cell[line]).join(' ').trimEnd());
+    }
+    return out.join('\n');
+}

@@ -1,0 +1,51 @@
+// One key instance as the Stream Deck application holds it: where it sits, its settings, and what
+// the plugin last made it show.
+
+import { actionFor, kindOf, stableId } from './identifiers.js';
+
+export class Key {
+    // `kind` is "scene", "hotkey", "output" or a full action identifier; `name` fills the
+    // settings' lm_object_name unless `settings` are given.
+    constructor({ id, kind, name, settings, column, row, states }) {
+        this.id = id;
+        this.action = actionFor(kind);
+        this.kind = kindOf(this.action);
+        this.context = stableId(`key:${id}`);
+        this.settings = settings ?? (name === undefined ? {} : { lm_object_name: name });
+        this.column = column;
+        this.row = row;
+        // Scene and output keys have an on and an off image; a hotkey key has one.
+        this.states = states ?? (this.kind === 'hotkey' ? 1 : 2);
+        this.state = 0;
+        this.title = '';
+        // When state, title and settings last took their present values, in the record's clock.
+        this.changedAt = { state: 0, title: 0, settings: 0 };
+        this.alerts = [];
+        this.visible = false;
+        this.inspector = null;
+    }
+
+    // The payload of willAppear, willDisappear, keyDown, keyUp and didReceiveSettings.
+    payload() {
+        const payload = {
+            controller: 'Keypad',
+            coordinates: { column: this.column, row: this.row },
+            isInMultiAction: false,
+            settings: this.settings,
+        };
+        if (this.states > 1) payload.state = this.state;
+        return payload;
+    }
+
+    // Sets a shown property and notes when its value changed.
+    change(property, value, at) {
+        if (JSON.stringify(this[property]) === JSON.stringify(value)) return;
+        this[property] = value;
+        this.changedAt[property] = at;
+    }
+
+    objectName() {
+        const name = this.settings?.lm_object_name;
+        return typeof name === 'string' ? name : '';
+    }
+}

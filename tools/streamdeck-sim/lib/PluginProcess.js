@@ -1,0 +1,67 @@
+// The plugin as a child process: started with the command line the Stream Deck application uses,
+// its standard output drained so that its echoes never block it, its standard error kept.
+
+import { spawn } from 'node:child_process';
+import { dirname } from 'node:path';
+
+const KEPT_STDOUT_LINES = 20;
+const KEPT_STDERR_BYTES = 64 * 1024;
+
+export class PluginProcess {
+    constructor(executable, args, { record, env = process.env } = {}) {
+        this.executable = executable;
+        this.args = args;
+        this.stdoutLines = 0;
+        this.stdoutTail = [];
+        this.stderr = '';
+        this.exit = null;
+        // Like the Stream Deck application, start it in its own folder.
+        this.child = spawn(executable, args, { cwd: dirname(executable), env, stdio: ['ignore', 'pipe', 'pipe'] });
+        record?.note(`started plugin ${executable} (pid ${this.child.pid ?? 'none'})`);
+        this.exited = new Promise((resolve) => {
+            this.child.on('error', (error) => {
+                if (this.exit) return;
+                this.exit = { code: null, signal: null, error: error.message };
+                resolve(this.exit);
+            });
+            this.child.on('exit', (code, signal) => {
+                this.exit = { code, signal };
+                record?.note(`plugin exited with ${signal ? `signal ${signal}` : `code ${code}`}`);
+                resolve(this.exit);
+            });
+        });
+        let partial = '';
+        this.child.stdout.setEncoding('utf8');
+        this.child.stdout.on('data', (chunk) => {
+            const lines = (partial + chunk).split('\n');
+            partial = lines.pop();
+            this.stdoutLines += lines.length;
+            this.stdoutTail.push(...lines);
+            this.stdoutTail.splice(0, Math.max(0, this.stdoutTail.length - KEPT_STDOUT_LINES));
+        });
+        this.child.stderr.setEncoding('utf8');
+        this.child.stderr.on('data', (chunk) => {
+            if (this.stderr.length < KEPT_STDERR_BYTES) this.stderr += chunk;
+        });
+    }
+
+    get running() {
+        return this.exit === null;
+    }
+
+    // Ends a plugin that did not end by itself: TERM, then KILL after a grace period.
+    async stop(graceMs = 2000) {
+        if (!this.running) return this.exit;
+        this.child.kill('SIGTERM');
+        const timer = setTimeout(() => this.child.kill('SIGKILL'), graceMs);
+        await this.exited;
+        clearTimeout(timer);
+        return this.exit;
+    }
+
+    describeExit() {
+        if (!this.exit) return 'still running';
+        if (this.exit.error) return `could not start: ${this.exit.error}`;
+        return this.exit.signal ? `killed by ${this.exit.signal}` : `exit code ${this.exit.code}`;
+    }
+}

@@ -1,0 +1,21 @@
+// A profile: the device and the keys on its current page, read from a JSON file.
+
+import { readFileSync } from 'node:fs';
+
+export const DEFAULT_DEVICE = { name: 'Stream Deck', columns: 5, rows: 3, type: 0 };
+
+export function loadProfile(path) {
+    const profile = JSON.parse(readFileSync(path, 'utf8'));
+    return normaliseProfile(profile, path);
+}
+
+export function normaliseProfile(profile, source = 'profile') {
+    const device = { ...DEFAULT_DEVICE, ...(profile.device ?? {}) };
+    const keys = (profile.keys ?? []).map((key, index) => {
+        if (typeof key.id !== 'string' || typeof key.kind !== 'string') {
+            throw new Error(`${source}: key ${index + 1} needs a string "id" and "kind"`);
+        }
+        return key;
+    });
+    return { device, keys };
+}

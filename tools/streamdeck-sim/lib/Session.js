@@ -1,0 +1,127 @@
+// One run of the simulated deck: the application, the plugin processes it started, the Lumetra
+// stand-in, the open inspector pages and a private temporary folder shared by plugin and
+// stand-in (their script files), all torn down by `finish`.
+
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { InspectorClient } from './InspectorClient.js';
+import { LumetraStandIn } from './LumetraStandIn.js';
+import { Record } from './Record.js';
+import { StreamDeckApp } from './StreamDeckApp.js';
+
+const REGISTRATION_BOUND_MS = 20000;
+const EXIT_BOUND_MS = 10000;
+
+export class Session {
+    constructor({ pluginExe, lumetraExe = null, collection = null, device } = {}) {
+        this.pluginExe = pluginExe;
+        this.lumetraExe = lumetraExe;
+        this.collection = collection;
+        this.record = new Record();
+        this.app = new StreamDeckApp({ record: this.record, device });
+        this.lumetra = null;
+        this.inspectors = new Map();
+        this.plugins = [];
+        this.lastActionAt = 0;
+    }
+
+    async begin() {
+        this.tempFolder = mkdtempSync(join(tmpdir(), 'streamdeck-sim-'));
+        this.env = { ...process.env, TMPDIR: this.tempFolder };
+        await this.app.listen();
+    }
+
+    now() {
+        return this.record.now();
+    }
+
+    // Latencies are measured from the last action.
+    markAction() {
+        this.lastActionAt = this.now();
+    }
+
+    async startLumetra(collection = this.collection) {
+        if (!this.lumetraExe) throw new Error('no Lumetra stand-in given (--lumetra-sim)');
+        if (this.lumetra?.running) throw new Error('the Lumetra stand-in is already running');
+        this.lumetra = new LumetraStandIn(this.lumetraExe, { collection, env: this.env, record: this.record });
+        await this.lumetra.start();
+    }
+
+    async stopLumetra() {
+        await this.lumetra?.stop();
+    }
+
+    async lumetraCommand(command) {
+        if (!this.lumetra?.running) throw new Error('the Lumetra stand-in is not running');
+        const answer = await this.lumetra.request(command);
+        if (answer?.ok === false || answer?.error) throw new Error(`the stand-in refused ${JSON.stringify(command)}: ${JSON.stringify(answer)}`);
+        return answer;
+    }
+
+    async lumetraState() {
+        if (!this.lumetra?.running) return null;
+        return this.lumetra.request({ cmd: 'get_state' }, { quiet: true });
+    }
+
+    async startPlugin() {
+        this.plugins.push(this.app.launchPlugin(this.pluginExe));
+        await this.app.waitForRegistration(REGISTRATION_BOUND_MS);
+    }
+
+    // Starts the plugin with exactly these arguments; it is not expected to register.
+    runPlugin(args) {
+        if (this.app.plugin?.running) throw new Error('a plugin is still running');
+        this.plugins.push(this.app.launchPlugin(this.pluginExe, args));
+    }
+
+    async openInspector(id) {
+        const key = this.app.key(id);
+        const client = await new InspectorClient(this.app.openInspector(key), () => this.now()).connect();
+        // Opening one inspector closes another, as in the application.
+        for (const [other, otherClient] of this.inspectors) {
+            if (other !== id) otherClient.close();
+        }
+        this.inspectors.clear();
+        this.inspectors.set(id, client);
+        return client;
+    }
+
+    closeInspector(id) {
+        this.app.closeInspector(this.app.key(id));
+        this.inspectors.get(id)?.close();
+        this.inspectors.delete(id);
+    }
+
+    inspector(id) {
+        const client = this.inspectors.get(id);
+        if (!client) throw new Error(`no inspector of "${id}" is open`);
+        return client;
+    }
+
+    // Ends everything. Returns what went wrong outside the steps: protocol faults, a plugin that
+    // did not end with 0 once its connection closed, anything written to standard error.
+    async finish() {
+        const failures = [];
+        const plugin = this.app.plugin;
+        if (plugin?.running && this.app.pluginSocket) {
+            this.app.closePlugin();
+            const timer = setTimeout(() => plugin.stop(), EXIT_BOUND_MS);
+            await plugin.exited;
+            clearTimeout(timer);
+            if (plugin.exit.code !== 0) failures.push(`after its connection closed the plugin ended with ${plugin.describeExit()}`);
+        } else if (plugin?.running) {
+            failures.push('the plugin was still running at the end without a connection');
+        }
+        for (const inspector of this.inspectors.values()) inspector.close();
+        await this.app.shutdown();
+        await this.stopLumetra();
+        for (const process of this.plugins) {
+            if (process.stderr !== '') failures.push(`the plugin wrote to standard error:\n${process.stderr}`);
+        }
+        failures.push(...this.app.problems);
+        rmSync(this.tempFolder, { recursive: true, force: true });
+        return failures;
+    }
+}

@@ -1,0 +1,464 @@
+// Plays the Stream Deck application for one plugin: the WebSocket server on the loopback
+// interface, the plugin's launch and registration, the keys of one device page, the events sent
+// to the plugin, the commands applied to the keys, and the relay between property inspectors and
+// the plugin. Every message both ways goes into the record.
+
+import { EventEmitter } from 'node:events';
+import { WebSocketServer } from 'ws';
+
+import { stableId, randomId } from './identifiers.js';
+import { Key } from './Key.js';
+import { PluginProcess } from './PluginProcess.js';
+import { DEFAULT_DEVICE } from './Profile.js';
+import { Record } from './Record.js';
+import { canonicalJson } from './canonicalJson.js';
+
+export const PLUGIN_REGISTER_EVENT = 'registerPlugin';
+export const INSPECTOR_REGISTER_EVENT = 'registerPropertyInspector';
+
+// Commands a plugin may send; the simulator applies those the Lumetra plugin uses.
+const PLUGIN_COMMANDS = new Set([
+    'setTitle', 'setState', 'showAlert', 'showOk', 'setSettings', 'getSettings',
+    'sendToPropertyInspector', 'setImage', 'logMessage', 'openUrl',
+]);
+
+export class StreamDeckApp extends EventEmitter {
+    constructor({ record = new Record(), device = DEFAULT_DEVICE } = {}) {
+        super();
+        this.record = record;
+        this.device = { ...device, id: stableId(`device:${device.name}`) };
+        this.keys = new Map();
+        this.keysByContext = new Map();
+        this.inspectors = new Map();
+        this.pluginUUID = randomId();
+        this.pluginSocket = null;
+        this.plugin = null;
+        this.registeredAt = null;
+        // Protocol faults seen on any connection; a run with any of them has failed.
+        this.problems = [];
+        this.server = null;
+        this.port = 0;
+    }
+
+    async listen() {
+        this.server = new WebSocketServer({ host: '127.0.0.1', port: 0 });
+        await new Promise((resolve, reject) => {
+            this.server.once('listening', resolve);
+            this.server.once('error', reject);
+        });
+        this.port = this.server.address().port;
+        this.server.on('connection', (socket) => this.#accept(socket));
+        this.record.note(`Stream Deck application listening on ws://127.0.0.1:${this.port}`);
+        return this.port;
+    }
+
+    // The "-info" text: application, colours, pixel ratio, the one device, the plugin.
+    info() {
+        return {
+            application: {
+                font: '.AppleSystemUIFont',
+                language: 'en',
+                platform: 'windows',
+                platformVersion: '10.0.19045',
+                version: '6.5.0',
+            },
+            colors: {
+                buttonMouseOverBackgroundColor: '#464646FF',
+                buttonPressedBackgroundColor: '#303030FF',
+                buttonPressedBorderColor: '#646464FF',
+                buttonPressedTextColor: '#969696FF',
+                highlightColor: '#0078FFFF',
+            },
+            devicePixelRatio: 2,
+            devices: [{
+                id: this.device.id,
+                name: this.device.name,
+                size: { columns: this.device.columns, rows: this.device.rows },
+                type: this.device.type,
+            }],
+            plugin: { uuid: 'com.korvane.lumetra', version: '1.0.0.0' },
+        };
+    }
+
+    standardArguments() {
+        return [
+            '-port', String(this.port),
+            '-pluginUUID', this.pluginUUID,
+            '-registerEvent', PLUGIN_REGISTER_EVENT,
+            '-info', JSON.stringify(this.info()),
+        ];
+    }
+
+    // Starts the plugin as the application does, or with `args` in place of its command line.
+    launchPlugin(executable, args = this.standardArguments()) {
+        this.plugin = new PluginProcess(executable, args, { record: this.record });
+        this.plugin.exited.then(() => this.emit('change'));
+        return this.plugin;
+    }
+
+    // Resolves once the plugin has registered; rejects when it exits first or the bound passes.
+    waitForRegistration(timeoutMs) {
+        if (this.registeredAt !== null) return Promise.resolve();
+        return new Promise((resolve, reject) => {
+            const finish = (error) => {
+                clearTimeout(timer);
+                this.off('registered', onRegistered);
+                error ? reject(error) : resolve();
+            };
+            const onRegistered = () => finish();
+            const timer = setTimeout(
+                () => finish(new Error(`the plugin did not register within ${timeoutMs} ms`)), timeoutMs);
+            this.on('registered', onRegistered);
+            this.plugin?.exited.then(() => {
+                if (this.registeredAt === null) {
+                    finish(new Error(`the plugin ended before it registered (${this.plugin.describeExit()})`));
+                }
+            });
+        });
+    }
+
+    // Adds a key to the page, at the first free place unless it names one; it appears at once when
+    // the plugin is registered, else on registration.
+    addKey(spec) {
+        if (this.keys.has(spec.id)) throw new Error(`there is already a key "${spec.id}"`);
+        const key = new Key(spec.column === undefined ? { ...spec, ...this.#freePlace() } : spec);
+        this.keys.set(key.id, key);
+        this.keysByContext.set(key.context, key);
+        if (this.registeredAt !== null) this.appear(key);
+        return key;
+    }
+
+    key(id) {
+        const key = this.keys.get(id);
+        if (!key) throw new Error(`there is no key "${id}"`);
+        return key;
+    }
+
+    #freePlace() {
+        const taken = new Set([...this.keys.values()].map((key) => `${key.column},${key.row}`));
+        for (let index = 0; ; index += 1) {
+            const place = { column: index % this.device.columns, row: Math.floor(index / this.device.columns) };
+            if (!taken.has(`${place.column},${place.row}`)) return place;
+        }
+    }
+
+    appear(key) {
+        key.visible = true;
+        this.#keyEvent('willAppear', key);
+        this.emit('change', key);
+    }
+
+    disappear(key) {
+        this.closeInspector(key);
+        key.visible = false;
+        this.#keyEvent('willDisappear', key);
+        this.emit('change', key);
+    }
+
+    keyDown(key) {
+        this.#requireVisible(key);
+        this.#keyEvent('keyDown', key);
+    }
+
+    keyUp(key) {
+        this.#requireVisible(key);
+        this.#keyEvent('keyUp', key);
+    }
+
+    // What the application does when the user changes a key's settings in its inspector.
+    changeSettings(key, settings) {
+        key.change('settings', settings, this.record.now());
+        this.#keyEvent('didReceiveSettings', key);
+        this.emit('change', key);
+    }
+
+    // Opens the key's property inspector. The returned values are what the application hands the
+    // inspector page (connectElgatoStreamDeckSocket's arguments). The plugin hears of the inspector
+    // once the page has connected and registered. One inspector is shown at a time.
+    openInspector(key) {
+        this.#requireVisible(key);
+        if (key.inspector) return key.inspector.launch;
+        for (const other of this.keys.values()) {
+            if (other !== key) this.closeInspector(other);
+        }
+        const uuid = randomId();
+        const launch = {
+            port: this.port,
+            uuid,
+            registerEvent: INSPECTOR_REGISTER_EVENT,
+            info: JSON.stringify(this.info()),
+            actionInfo: JSON.stringify({
+                action: key.action,
+                context: key.context,
+                device: this.device.id,
+                payload: key.payload(),
+            }),
+        };
+        key.inspector = { uuid, key, socket: null, launch };
+        this.inspectors.set(uuid, key.inspector);
+        this.record.note(`inspector of ${key.id} opened as ${uuid}`);
+        return launch;
+    }
+
+    closeInspector(key) {
+        const inspector = key.inspector;
+        if (!inspector) return;
+        key.inspector = null;
+        this.inspectors.delete(inspector.uuid);
+        this.record.note(`inspector of ${key.id} closed`);
+        if (inspector.socket) {
+            inspector.socket.close(1000);
+            this.#toPlugin({
+                action: key.action,
+                context: key.context,
+                device: this.device.id,
+                event: 'propertyInspectorDidDisappear',
+            });
+        }
+        this.emit('change', key);
+    }
+
+    // Ends the plugin's connection, as the application does when it quits.
+    closePlugin() {
+        this.record.note('closing the plugin connection');
+        this.pluginSocket?.close(1000);
+    }
+
+    async shutdown() {
+        for (const key of this.keys.values()) this.closeInspector(key);
+        if (this.plugin?.running) {
+            this.pluginSocket?.terminate();
+            await this.plugin.stop();
+        }
+        for (const socket of this.server?.clients ?? []) socket.terminate();
+        await new Promise((resolve) => (this.server ? this.server.close(() => resolve()) : resolve()));
+    }
+
+    problem(text) {
+        this.problems.push(text);
+        this.record.note(`PROBLEM: ${text}`);
+    }
+
+    #requireVisible(key) {
+        if (!key.visible) throw new Error(`key "${key.id}" is not on the page`);
+    }
+
+    #keyEvent(event, key) {
+        this.#toPlugin({
+            action: key.action,
+            context: key.context,
+            device: this.device.id,
+            event,
+            payload: key.payload(),
+        });
+    }
+
+    #toPlugin(message) {
+        if (!this.pluginSocket) return;
+        const text = JSON.stringify(message);
+        this.record.add('deck', 'plugin', text);
+        this.pluginSocket.send(text);
+    }
+
+    #toInspector(inspector, message) {
+        const text = JSON.stringify(message);
+        this.record.add('deck', `inspector ${inspector.key.id}`, text);
+        inspector.socket.send(text);
+    }
+
+    // A new connection is the plugin's or an inspector's; its first message says which.
+    #accept(socket) {
+        let role = null;
+        socket.on('message', (data, isBinary) => {
+            const text = data.toString('utf8');
+            if (isBinary) {
+                this.problem(`binary message from ${role?.name ?? 'a new connection'}: ${text}`);
+                return;
+            }
+            if (role === null) {
+                role = this.#register(socket, text);
+                if (role === null) socket.close(1008);
+                return;
+            }
+            role.handle(text);
+        });
+        socket.on('close', () => {
+            if (role?.name === 'plugin') {
+                this.record.note('plugin connection closed');
+                this.pluginSocket = null;
+                this.emit('change');
+            } else if (role?.inspector && role.inspector.key.inspector === role.inspector) {
+                this.closeInspector(role.inspector.key);
+            }
+        });
+    }
+
+    #register(socket, text) {
+        let message = null;
+        try {
+            message = JSON.parse(text);
+        } catch {
+            // judged below as a wrong registration
+        }
+        if (message?.event === INSPECTOR_REGISTER_EVENT) return this.#registerInspector(socket, message, text);
+
+        this.record.add('plugin', 'deck', text);
+        const expected = JSON.stringify({ event: PLUGIN_REGISTER_EVENT, uuid: this.pluginUUID });
+        if (this.pluginSocket || this.registeredAt !== null) {
+            this.problem(`a second plugin connection: ${text}`);
+            return null;
+        }
+        if (text !== expected) {
+            this.problem(`the plugin's first message is not its registration ${expected}: ${text}`);
+            return null;
+        }
+        this.pluginSocket = socket;
+        this.registeredAt = this.record.now();
+        this.emit('registered');
+        this.#toPlugin({
+            device: this.device.id,
+            deviceInfo: {
+                name: this.device.name,
+                size: { columns: this.device.columns, rows: this.device.rows },
+                type: this.device.type,
+            },
+            event: 'deviceDidConnect',
+        });
+        for (const key of this.keys.values()) this.appear(key);
+        return { name: 'plugin', handle: (next) => this.#fromPlugin(next) };
+    }
+
+    #registerInspector(socket, message, text) {
+        const inspector = this.inspectors.get(message.uuid);
+        this.record.add(`inspector ${inspector?.key.id ?? '?'}`, 'deck', text);
+        if (!inspector || inspector.socket) {
+            this.problem(`inspector registration for no open inspector: ${text}`);
+            return null;
+        }
+        inspector.socket = socket;
+        const key = inspector.key;
+        this.#toPlugin({
+            action: key.action,
+            context: key.context,
+            device: this.device.id,
+            event: 'propertyInspectorDidAppear',
+        });
+        this.emit('change', key);
+        return { name: `inspector ${key.id}`, inspector, handle: (next) => this.#fromInspector(inspector, next) };
+    }
+
+    #fromPlugin(text) {
+        this.record.add('plugin', 'deck', text);
+        let message;
+        try {
+            message = JSON.parse(text);
+        } catch {
+            this.problem(`the plugin sent text that is not JSON: ${text}`);
+            return;
+        }
+        if (canonicalJson(message) !== text) {
+            this.problem(`the plugin's message is not compact with members in name order: ${text}`);
+        }
+        const event = message?.event;
+        if (!PLUGIN_COMMANDS.has(event)) {
+            this.problem(`the plugin sent an unknown command: ${text}`);
+            return;
+        }
+        const key = this.keysByContext.get(message.context);
+        if (!key) {
+            this.problem(`"${event}" for a context the application never gave: ${text}`);
+            return;
+        }
+        if (!key.visible) {
+            this.record.note(`"${event}" for ${key.id}, which is not on the page: dropped`);
+            return;
+        }
+        this.#apply(key, event, message, text);
+        this.emit('change', key, event);
+    }
+
+    #apply(key, event, message, text) {
+        const payload = message.payload;
+        switch (event) {
+            case 'setTitle':
+                if (typeof payload?.title !== 'string' || ![0, 1, 2].includes(payload.target)) {
+                    this.problem(`malformed setTitle: ${text}`);
+                    return;
+                }
+                key.change('title', payload.title, this.record.now());
+                return;
+            case 'setState':
+                if (!Number.isInteger(payload?.state) || payload.state < 0 || payload.state >= key.states) {
+                    this.problem(`setState outside the key's ${key.states} state(s): ${text}`);
+                    return;
+                }
+                key.change('state', payload.state, this.record.now());
+                return;
+            case 'showAlert':
+                key.alerts.push(this.record.now());
+                return;
+            case 'setSettings':
+                if (payload === null || typeof payload !== 'object' || Array.isArray(payload)) {
+                    this.problem(`setSettings without a settings object: ${text}`);
+                    return;
+                }
+                key.change('settings', payload, this.record.now());
+                return;
+            case 'getSettings':
+                this.#keyEvent('didReceiveSettings', key);
+                return;
+            case 'sendToPropertyInspector':
+                if (message.action !== key.action) {
+                    this.problem(`sendToPropertyInspector names action ${message.action} for ${key.id}: ${text}`);
+                }
+                if (!key.inspector?.socket) {
+                    this.record.note(`no inspector of ${key.id} is open: dropped`);
+                    return;
+                }
+                this.#toInspector(key.inspector, {
+                    action: key.action,
+                    context: key.context,
+                    event: 'sendToPropertyInspector',
+                    payload,
+                });
+                return;
+            default:
+                this.record.note(`"${event}" has no effect here`);
+        }
+    }
+
+    #fromInspector(inspector, text) {
+        const key = inspector.key;
+        this.record.add(`inspector ${key.id}`, 'deck', text);
+        let message;
+        try {
+            message = JSON.parse(text);
+        } catch {
+            this.problem(`inspector of ${key.id} sent text that is not JSON: ${text}`);
+            return;
+        }
+        if (message?.context !== inspector.uuid) {
+            this.problem(`inspector of ${key.id} must name its own uuid as context: ${text}`);
+            return;
+        }
+        switch (message.event) {
+            case 'sendToPlugin':
+                this.#toPlugin({ action: key.action, context: key.context, event: 'sendToPlugin', payload: message.payload });
+                return;
+            case 'setSettings':
+                this.changeSettings(key, message.payload);
+                return;
+            case 'getSettings':
+                this.#toInspector(inspector, {
+                    action: key.action,
+                    context: key.context,
+                    device: this.device.id,
+                    event: 'didReceiveSettings',
+                    payload: key.payload(),
+                });
+                return;
+            default:
+                this.record.note(`"${message.event}" from an inspector has no effect here`);
+        }
+    }
+}

@@ -1,0 +1,324 @@
+// Turns the lines of a scenario into steps. Each step is an action (it changes something and marks
+// the moment from which latencies are measured), an expectation (it waits with a bound, or checks
+// that something holds for a while), a pause, a narration line or a picture of the deck.
+
+import { resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { matches, equal } from './patterns.js';
+import { ScenarioSyntaxError } from './ScenarioParser.js';
+import { renderDeck } from './DeckView.js';
+import { eventually, throughout } from './waiting.js';
+
+// Bounds for a loaded two-core machine, possibly under ThreadSanitizer.
+export const DEFAULT_BOUND_MS = 5000;
+const PRESS_HOLD_MS = 80;
+const LUMETRA_POLL_MS = 10;
+
+class Args {
+    constructor(tokens) {
+        this.tokens = tokens;
+        this.at = 0;
+    }
+
+    peek() {
+        return this.tokens[this.at];
+    }
+
+    word(what = 'a word') {
+        const token = this.tokens[this.at];
+        if (!token || token.json) throw new ScenarioSyntaxError(`expected ${what}${token ? `, found ${token.text}` : ''}`);
+        this.at += 1;
+        return token.value;
+    }
+
+    optionalWord(...choices) {
+        const token = this.peek();
+        if (token && !token.json && choices.includes(token.value)) {
+            this.at += 1;
+            return token.value;
+        }
+        return null;
+    }
+
+    json(what = 'a JSON value') {
+        const token = this.tokens[this.at];
+        if (!token?.json) throw new ScenarioSyntaxError(`expected ${what}${token ? `, found ${token.text}` : ''}`);
+        this.at += 1;
+        return token.value;
+    }
+
+    string(what = 'a JSON string') {
+        const value = this.json(what);
+        if (typeof value !== 'string') throw new ScenarioSyntaxError(`expected ${what}`);
+        return value;
+    }
+
+    integer(what = 'a whole number') {
+        const text = this.word(what);
+        if (!/^-?\d+$/.test(text)) throw new ScenarioSyntaxError(`expected ${what}, found ${text}`);
+        return Number(text);
+    }
+
+    // "within MS" (the default, with a generous bound) or, where allowed, "during MS".
+    timing({ during = false, defaultMode = 'within' } = {}) {
+        const mode = this.optionalWord('within', ...(during ? ['during'] : []));
+        if (mode === null) {
+            if (defaultMode === 'during') throw new ScenarioSyntaxError('expected "during MS"');
+            return { mode: 'within', ms: DEFAULT_BOUND_MS };
+        }
+        return { mode, ms: this.integer('milliseconds') };
+    }
+
+    done() {
+        const token = this.peek();
+        if (token) throw new ScenarioSyntaxError(`unexpected ${token.text}`);
+    }
+}
+
+const action = (run) => ({ kind: 'action', run });
+
+const VERBS = {
+    say: (args, context, step) => ({ kind: 'say', text: step.rest }),
+
+    show: () => ({ kind: 'show', run: async (session) => renderDeck(session.app) }),
+
+    wait: (args) => {
+        const ms = args.integer('milliseconds');
+        return { kind: 'wait', run: () => sleep(ms) };
+    },
+
+    lumetra: (args, { baseDir }) => {
+        const verb = args.optionalWord('start', 'stop');
+        if (verb === 'start') {
+            const collection = args.peek() ? resolve(baseDir, args.peek().json ? args.string() : args.word()) : undefined;
+            return action((session) => session.startLumetra(collection));
+        }
+        if (verb === 'stop') return action((session) => session.stopLumetra());
+        const command = args.json('"start", "stop" or a control command');
+        return action((session) => session.lumetraCommand(command));
+    },
+
+    plugin: (args) => {
+        const verb = args.word('"start", "run" or "close"');
+        if (verb === 'start') return action((session) => session.startPlugin());
+        if (verb === 'close') return action(async (session) => session.app.closePlugin());
+        if (verb === 'run') {
+            const commandLine = args.json('the command line as a JSON array of strings');
+            if (!Array.isArray(commandLine) || !commandLine.every((item) => typeof item === 'string')) {
+                throw new ScenarioSyntaxError('the command line must be a JSON array of strings');
+            }
+            return action(async (session) => session.runPlugin(commandLine));
+        }
+        throw new ScenarioSyntaxError(`unknown plugin step "${verb}"`);
+    },
+
+    key: (args) => {
+        const id = args.word('a key name');
+        const kind = args.word('scene, hotkey, output or an action identifier');
+        const spec = { id, kind };
+        if (args.peek()?.json) spec.name = args.string('the object name');
+        if (args.optionalWord('at')) {
+            const place = /^(\d+),(\d+)$/.exec(args.word('COLUMN,ROW'));
+            if (!place) throw new ScenarioSyntaxError('expected COLUMN,ROW after "at"');
+            spec.column = Number(place[1]);
+            spec.row = Number(place[2]);
+        }
+        return action(async (session) => session.app.addKey(spec));
+    },
+
+    appear: (args) => {
+        const id = args.word('a key name');
+        return action(async (session) => session.app.appear(session.app.key(id)));
+    },
+
+    disappear: (args) => {
+        const id = args.word('a key name');
+        return action(async (session) => session.app.disappear(session.app.key(id)));
+    },
+
+    settings: (args) => {
+        const id = args.word('a key name');
+        const settings = args.json('the settings object');
+        return action(async (session) => session.app.changeSettings(session.app.key(id), settings));
+    },
+
+    down: (args) => {
+        const id = args.word('a key name');
+        return action(async (session) => session.app.keyDown(session.app.key(id)));
+    },
+
+    up: (args) => {
+        const id = args.word('a key name');
+        return action(async (session) => session.app.keyUp(session.app.key(id)));
+    },
+
+    press: (args) => {
+        const id = args.word('a key name');
+        return action(async (session) => {
+            const key = session.app.key(id);
+            session.app.keyDown(key);
+            await sleep(PRESS_HOLD_MS);
+            session.app.keyUp(key);
+        });
+    },
+
+    inspector: (args) => {
+        const verb = args.word('"open", "close" or "send"');
+        const id = args.word('a key name');
+        if (verb === 'open') return action((session) => session.openInspector(id));
+        if (verb === 'close') return action(async (session) => session.closeInspector(id));
+        if (verb === 'send') {
+            const payload = args.json('the payload');
+            return action(async (session) => session.inspector(id).sendToPlugin(payload));
+        }
+        throw new ScenarioSyntaxError(`unknown inspector step "${verb}"`);
+    },
+
+    expect: (args) => {
+        const negated = args.optionalWord('no') !== null;
+        const subject = args.word('key, inspector, lumetra or plugin');
+        if (negated && subject !== 'inspector') throw new ScenarioSyntaxError('"expect no" is for inspector messages');
+        const compile = { key: expectKey, inspector: expectInspector, lumetra: expectLumetra, plugin: expectPlugin }[subject];
+        if (!compile) throw new ScenarioSyntaxError(`cannot expect anything of "${subject}"`);
+        return { kind: 'expect', run: compile(args, negated) };
+    },
+};
+
+// Runs a synchronous or polled condition with the step's timing and says how it went.
+async function judge(session, check, timing, { subscribe = null, pollMs } = {}) {
+    const now = () => session.now();
+    if (timing.mode === 'during') {
+        const result = await throughout(check, { durationMs: timing.ms, now, subscribe, pollMs });
+        return result.ok
+            ? { ok: true }
+            : { ok: false, detail: `broke after ${(result.at - session.lastActionAt).toFixed(0)} ms: ${result.actual}` };
+    }
+    const result = await eventually(check, { timeoutMs: timing.ms, now, subscribe, pollMs });
+    return result.ok
+        ? { ok: true, latencyMs: result.heldAt - session.lastActionAt }
+        : { ok: false, detail: `not within ${timing.ms} ms; last seen: ${result.actual}` };
+}
+
+const onDeckChange = (session) => (listener) => {
+    session.app.on('change', listener);
+    return () => session.app.off('change', listener);
+};
+
+// A key's state, title or settings are judged as they are now; when they hold, the latency runs
+// to the moment they took that value (a press step may still be holding the key down then).
+function expectKey(args) {
+    const id = args.word('a key name');
+    const what = args.word('state, title, settings or alert');
+    let expected;
+    let same;
+    let timing;
+    if (what === 'state') {
+        expected = args.integer('a state');
+        same = (value) => value === expected;
+    } else if (what === 'title') {
+        expected = args.string('the title');
+        same = (value) => value === expected;
+    } else if (what === 'settings') {
+        expected = args.json('the settings');
+        same = (value) => equal(expected, value);
+    } else if (what !== 'alert') {
+        throw new ScenarioSyntaxError(`cannot expect "${what}" of a key`);
+    }
+    timing = what === 'alert' ? args.timing() : args.timing({ during: true });
+    return (session) => {
+        const key = session.app.key(id);
+        const check = what === 'alert'
+            ? () => {
+                const at = key.alerts.find((alertAt) => alertAt >= session.lastActionAt);
+                return { ok: at !== undefined, at, actual: `${key.alerts.length} alert(s), none since the last action` };
+            }
+            : () => ({
+                ok: same(key[what]),
+                at: Math.max(key.changedAt[what], session.lastActionAt),
+                actual: `${what} ${JSON.stringify(key[what])}`,
+            });
+        return judge(session, check, timing, { subscribe: onDeckChange(session) });
+    };
+}
+
+function expectInspector(args, negated) {
+    const id = args.word('a key name');
+    let pattern;
+    let description;
+    if (args.optionalWord('has')) {
+        const member = args.word('a member name');
+        pattern = (payload) => payload !== null && typeof payload === 'object' && Object.hasOwn(payload, member);
+        description = `a payload with "${member}"`;
+    } else {
+        const expected = args.json('a payload pattern');
+        pattern = (payload) => matches(expected, payload);
+        description = JSON.stringify(expected);
+    }
+    const timing = negated ? args.timing({ during: true, defaultMode: 'during' }) : args.timing();
+    if (negated && timing.mode !== 'during') throw new ScenarioSyntaxError('"expect no" needs "during MS"');
+    return (session) => {
+        const client = session.inspector(id);
+        const start = client.cursor;
+        const subscribe = (listener) => client.watch(listener);
+        const latest = () => JSON.stringify(client.received.at(-1)?.message.payload ?? null);
+        const find = () => client.received.findIndex((item, index) => index >= start && pattern(item.message.payload));
+        if (negated) {
+            return judge(session, () => {
+                const index = find();
+                return { ok: index < 0, actual: `got ${JSON.stringify(client.received[index]?.message.payload)}` };
+            }, timing, { subscribe });
+        }
+        return judge(session, () => {
+            const index = find();
+            if (index < 0) return { ok: false, actual: `no ${description}; latest payload ${latest()}` };
+            client.cursor = index + 1;
+            return { ok: true, at: client.received[index].at };
+        }, timing, { subscribe });
+    };
+}
+
+function expectLumetra(args) {
+    const pattern = args.json('a pattern for the stand-in\'s state');
+    const timing = args.timing({ during: true });
+    return (session) => judge(session, async () => {
+        const state = await session.lumetraState();
+        return { ok: state !== null && matches(pattern, state), actual: JSON.stringify(state) };
+    }, timing, { pollMs: LUMETRA_POLL_MS });
+}
+
+function expectPlugin(args) {
+    const what = args.word('exit or running');
+    if (what === 'exit') {
+        const code = args.integer('an exit code');
+        const timing = args.timing();
+        return (session) => judge(session, () => {
+            const plugin = session.app.plugin;
+            if (!plugin) return { ok: false, actual: 'no plugin was started' };
+            return { ok: plugin.exit?.code === code, actual: plugin.describeExit() };
+        }, timing, { subscribe: onDeckChange(session) });
+    }
+    if (what === 'running') {
+        const timing = args.timing({ during: true, defaultMode: 'during' });
+        return (session) => judge(session, () => ({
+            ok: Boolean(session.app.plugin?.running),
+            actual: session.app.plugin?.describeExit() ?? 'no plugin was started',
+        }), timing, { subscribe: onDeckChange(session) });
+    }
+    throw new ScenarioSyntaxError(`cannot expect "${what}" of the plugin`);
+}
+
+export function compileStep(step, context) {
+    const args = new Args(step.tokens);
+    try {
+        const verb = args.word('a step');
+        const compiler = VERBS[verb];
+        if (!compiler) throw new ScenarioSyntaxError(`unknown step "${verb}"`);
+        const compiled = compiler(args, context, step);
+        if (verb !== 'say') args.done();
+        return { ...compiled, number: step.number, line: step.line };
+    } catch (error) {
+        if (error instanceof ScenarioSyntaxError) throw new ScenarioSyntaxError(`line ${step.number}: ${error.message}`);
+        throw error;
+    }
+}

@@ -1,0 +1,149 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { InspectorClient } from '../lib/InspectorClient.js';
+import { startApp, until, sent } from './helpers.js';
+
+test('the plugin registers exactly, then hears of the device and of every key in the platform shapes', async () => {
+    const app = await startApp([
+        { id: 'intro', kind: 'scene', name: 'Intro', column: 0, row: 0 },
+        { id: 'talk', kind: 'hotkey', name: 'Talk', column: 1, row: 0 },
+    ]);
+    try {
+        await app.waitForRegistration(5000);
+        await until(app, () => app.key('intro').title === 'Intro' && app.key('talk').title === 'Talk');
+
+        const fromPlugin = app.record.entries.filter((entry) => entry.from === 'plugin');
+        assert.equal(fromPlugin[0].text, JSON.stringify({ event: 'registerPlugin', uuid: app.pluginUUID }));
+        const [device, intro, talk] = sent(app, 'plugin');
+        assert.deepEqual(device, {
+            device: app.device.id,
+            deviceInfo: { name: 'Stream Deck', size: { columns: 5, rows: 3 }, type: 0 },
+            event: 'deviceDidConnect',
+        });
+        assert.deepEqual(intro, {
+            action: 'com.korvane.lumetra.scene',
+            context: app.key('intro').context,
+            device: app.device.id,
+            event: 'willAppear',
+            payload: {
+                controller: 'Keypad',
+                coordinates: { column: 0, row: 0 },
+                isInMultiAction: false,
+                settings: { lm_object_name: 'Intro' },
+                state: 0,
+            },
+        });
+        assert.equal(talk.event, 'willAppear');
+        assert.equal('state' in talk.payload, false, 'a one-state key has no state');
+        assert.match(intro.context, /^[0-9A-F]{32}$/);
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await app.shutdown();
+    }
+});
+
+test('a first message other than the exact registration is refused and reported', async (t) => {
+    const cases = {
+        'blanks in the JSON': (uuid) => `{"event": "registerPlugin", "uuid": "${uuid}"}`,
+        'members in the other order': (uuid) => `{"uuid":"${uuid}","event":"registerPlugin"}`,
+        'another uuid': () => '{"event":"registerPlugin","uuid":"0123"}',
+        'a command first': () => '{"context":"x","event":"showAlert"}',
+    };
+    for (const [name, text] of Object.entries(cases)) {
+        await t.test(name, async () => {
+            // The fake plugin learns its uuid from the command line; the text is fixed before launch.
+            const app = await startApp([], { FAKE_FIRST_MESSAGE: text('PLACEHOLDER') });
+            try {
+                await assert.rejects(app.waitForRegistration(5000), /ended before it registered/);
+                assert.equal(app.problems.length, 1);
+                assert.match(app.problems[0], /first message is not its registration/);
+            } finally {
+                await app.shutdown();
+            }
+        });
+    }
+});
+
+test('the deck applies state, alerts and settings, and reports commands it cannot accept', async (t) => {
+    await t.test('applied', async () => {
+        const app = await startApp([{ id: 'out', kind: 'output', name: 'Main' }]);
+        try {
+            await app.waitForRegistration(5000);
+            await until(app, () => app.key('out').title === 'Main');
+            const before = app.record.now();
+            app.keyDown(app.key('out'));
+            await until(app, () => app.key('out').state === 1 && app.key('out').alerts.length === 1);
+            assert.ok(app.key('out').alerts[0] >= before);
+            const keyDown = sent(app, 'plugin').at(-1);
+            assert.equal(keyDown.event, 'keyDown');
+            assert.equal(keyDown.payload.state, 0, 'keyDown carries the state the key showed');
+            assert.deepEqual(app.problems, []);
+        } finally {
+            await app.shutdown();
+        }
+    });
+    await t.test('members out of name order', async () => {
+        const app = await startApp([{ id: 'out', kind: 'output', name: 'Main' }], { FAKE_BAD_ORDER: '1' });
+        try {
+            await app.waitForRegistration(5000);
+            await until(app, () => app.problems.length > 0);
+            assert.match(app.problems[0], /not compact with members in name order/);
+        } finally {
+            await app.shutdown();
+        }
+    });
+    await t.test('a context the application never gave', async () => {
+        const app = await startApp([{ id: 'scene', kind: 'scene', name: 'A' }], { FAKE_UNKNOWN_CONTEXT: '1' });
+        try {
+            await app.waitForRegistration(5000);
+            app.keyUp(app.key('scene'));
+            await until(app, () => app.problems.length > 0);
+            assert.match(app.problems[0], /context the application never gave/);
+        } finally {
+            await app.shutdown();
+        }
+    });
+});
+
+test('the relay carries inspector messages with the key context, and plugin messages to that key\'s inspector only', async () => {
+    const app = await startApp([
+        { id: 'a', kind: 'scene', name: 'A' },
+        { id: 'b', kind: 'output', name: 'B' },
+    ]);
+    const now = () => app.record.now();
+    try {
+        await app.waitForRegistration(5000);
+        const a = app.key('a');
+        const b = app.key('b');
+        const launch = app.openInspector(a);
+        assert.deepEqual(JSON.parse(launch.actionInfo), { action: a.action, context: a.context, device: app.device.id, payload: a.payload() });
+        assert.notEqual(launch.uuid, a.context);
+        const inspectorA = await new InspectorClient(launch, now).connect();
+
+        // The plugin hears of the inspector once it has registered, and answers it.
+        await until(app, () => inspectorA.received.length === 1);
+        assert.deepEqual(inspectorA.received[0].message, {
+            action: a.action, context: a.context, event: 'sendToPropertyInspector', payload: { appeared: a.context },
+        });
+        inspectorA.sendToPlugin({ lm_object_name: 'Chosen', extra: 1 });
+        await until(app, () => inspectorA.received.length === 2);
+        assert.deepEqual(inspectorA.received[1].message.payload, { echo: { lm_object_name: 'Chosen', extra: 1 } });
+        assert.deepEqual(a.settings, { lm_object_name: 'Chosen', extra: 1 });
+        const toPlugin = sent(app, 'plugin').filter((message) => message.event === 'sendToPlugin');
+        assert.deepEqual(toPlugin, [{ action: a.action, context: a.context, event: 'sendToPlugin', payload: { lm_object_name: 'Chosen', extra: 1 } }]);
+
+        // Opening b's inspector closes a's; the plugin hears both.
+        const inspectorB = await new InspectorClient(app.openInspector(b), now).connect();
+        await until(app, () => inspectorB.received.length === 1);
+        const events = sent(app, 'plugin').map((message) => `${message.event} ${message.context === a.context ? 'a' : 'b'}`);
+        assert.deepEqual(events.slice(-3), ['sendToPlugin a', 'propertyInspectorDidDisappear a', 'propertyInspectorDidAppear b']);
+        assert.equal(inspectorA.received.length, 2, 'nothing for b reaches a');
+        assert.deepEqual(app.problems, []);
+        inspectorB.close();
+        await until(app, () => b.inspector === null);
+        assert.equal(sent(app, 'plugin').at(-1).event, 'propertyInspectorDidDisappear');
+    } finally {
+        await app.shutdown();
+    }
+});

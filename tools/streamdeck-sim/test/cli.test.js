@@ -1,0 +1,49 @@
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
+
+import { parseScenario } from '../lib/ScenarioParser.js';
+import { compileStep } from '../lib/steps.js';
+import { CLI, FAKE_PLUGIN } from './helpers.js';
+
+const fixture = (name) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
+const runCli = (...args) => spawnSync(process.execPath, [CLI, '--plugin', FAKE_PLUGIN, ...args], { encoding: 'utf8', timeout: 30000 });
+
+test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes name their line', () => {
+    const [step] = parseScenario('key k scene "a \\"b\\" \\\\ c" at 1,2');
+    assert.deepEqual(step.tokens.map((token) => token.value), ['key', 'k', 'scene', 'a "b" \\ c', 'at', '1,2']);
+    const [command] = parseScenario('lumetra {"cmd": "x", "list": ["]", "}"]}');
+    assert.deepEqual(command.tokens[1].value, { cmd: 'x', list: [']', '}'] });
+
+    const mistakes = {
+        '\n\nkey k scene "unterminated': /line 3: unterminated JSON/,
+        'press': /line 1: expected a key name/,
+        'expect key k state one': /line 1: expected a state, found one/,
+        'expect no key k state 1 during 5': /line 1: "expect no" is for inspector messages/,
+        'expect no inspector k has x within 5': /line 1: "expect no" needs "during MS"/,
+        'jump k': /line 1: unknown step "jump"/,
+        'press k now': /line 1: unexpected now/,
+    };
+    for (const [text, error] of Object.entries(mistakes)) {
+        assert.throws(() => parseScenario(text).map((step) => compileStep(step, { baseDir: '.' })), error, text);
+    }
+});
+
+test('a scenario whose expectations hold exits 0 and prints its latencies', () => {
+    const run = runCli('--scenario', fixture('fake-pass.scenario'));
+    assert.equal(run.status, 0, run.stdout + run.stderr);
+    assert.match(run.stdout, /== The fake plugin answers/);
+    assert.match(run.stdout, /✓ expect key s1 state 1 +\[\d+ ms\]/);
+    assert.match(run.stdout, /Measured latencies/);
+    assert.match(run.stdout, /PASSED/);
+});
+
+test('a failed expectation exits 1 with its line, what was seen and the recent record', () => {
+    const run = runCli('--scenario', fixture('fake-fail.scenario'));
+    assert.equal(run.status, 1, run.stdout + run.stderr);
+    assert.match(run.stdout, /✗ expect key s1 state 0 during 1000\n +line 4: broke after \d+ ms: state 1/);
+    assert.match(run.stdout, /the last 40 entries of the record/);
+    assert.match(run.stdout, /plugin → deck +\{"context":"[0-9A-F]{32}","event":"setState","payload":\{"state":1\}\}/);
+    assert.match(run.stdout, /FAILED/);
+});
