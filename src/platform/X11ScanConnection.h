@@ -1,0 +1,26 @@
+#pragma once
+// The one X connection that every window scan shares, whatever thread it runs on.
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+#include "platform/X11Connection.h"
+
+namespace x11 {
+
+struct ScanConnection {
+    Display display;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_atom_t netWmName = XCB_ATOM_NONE;
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+
+    xcb_connection_t* get() const { return display.connection.get(); }
+};
+
+// The shared connection, opened on first use; one found broken (the display went away) is
+// dropped and opened afresh. Null when no display can be reached. A caller keeps its copy for
+// the whole of its work, so a connection is closed only once nobody uses it.
+std::shared_ptr<const ScanConnection> AcquireScanConnection();
+
+}  // namespace x11
