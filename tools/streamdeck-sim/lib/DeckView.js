@@ -22,14 +22,14 @@ function cellLines(key, now, selected) {
     const alert = key.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
     const inspector = key.inspector ? '✎' : ' ';
     const state = key.kind === 'hotkey' ? '     ' : key.state === 1 ? '● on ' : '○ off';
-    const status = fit(`${state} ${alert}${inspector} ${key.kind}`, inner);
+    const status = fit(`${state}  ${alert} ${inspector}`, inner);
     const [left, right] = selected ? ['▶', '◀'] : ['│', '│'];
     const dim = key.visible ? '' : ' (hidden)';
     return [
         `┌${fit(`─${key.id}${dim}`, inner).replace(/ /g, '─')}┐`,
         ...lines.map((line) => `${left}${line}${right}`),
         `${left}${status}${right}`,
-        `└${'─'.repeat(inner)}┘`,
+        `└${'─'.repeat(inner - key.kind.length - 1)}${key.kind}─┘`,
     ];
 }
 

@@ -31,7 +31,16 @@ export class Record {
         return `${at} ms  ${route}  ${entry.text}`;
     }
 
+    // The last `count` entries, leaving out those marked `routine` (the state sweep's setState
+    // that changed nothing), which would otherwise fill any window of the record.
     recent(count) {
-        return this.entries.slice(-count).map(Record.format);
+        const shown = [];
+        let left = 0;
+        for (let index = this.entries.length - 1; index >= 0 && shown.length < count; index -= 1) {
+            if (this.entries[index].routine) left += 1;
+            else shown.unshift(Record.format(this.entries[index]));
+        }
+        if (left > 0) shown.unshift(`(${left} setState message(s) that changed nothing are left out)`);
+        return shown;
     }
 }

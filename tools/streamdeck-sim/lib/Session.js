@@ -60,9 +60,14 @@ export class Session {
         return answer;
     }
 
+    // The stand-in's get_state answer, or null while it is not running.
     async lumetraState() {
         if (!this.lumetra?.running) return null;
-        return this.lumetra.request({ cmd: 'get_state' }, { quiet: true });
+        try {
+            return await this.lumetra.request({ cmd: 'get_state' }, { quiet: true });
+        } catch {
+            return null;
+        }
     }
 
     async startPlugin() {

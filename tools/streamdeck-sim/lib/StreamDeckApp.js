@@ -348,7 +348,7 @@ export class StreamDeckApp extends EventEmitter {
     }
 
     #fromPlugin(text) {
-        this.record.add('plugin', 'deck', text);
+        const entry = this.record.add('plugin', 'deck', text);
         let message;
         try {
             message = JSON.parse(text);
@@ -373,6 +373,7 @@ export class StreamDeckApp extends EventEmitter {
             this.record.note(`"${event}" for ${key.id}, which is not on the page: dropped`);
             return;
         }
+        if (event === 'setState' && message.payload?.state === key.state) entry.routine = true;
         this.#apply(key, event, message, text);
         this.emit('change', key, event);
     }

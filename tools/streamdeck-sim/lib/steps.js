@@ -278,12 +278,33 @@ function expectInspector(args, negated) {
     };
 }
 
+// The stand-in's answer to get_state: {"state":{"scenes","current_scene","hotkeys","outputs"},"title",...}.
 function expectLumetra(args) {
-    const pattern = args.json('a pattern for the stand-in\'s state');
+    let condition;
+    const form = args.optionalWord('scene', 'hotkey', 'output', 'title');
+    if (form === 'scene') {
+        const name = args.string('the scene name');
+        condition = (answer) => answer.state?.current_scene === name;
+    } else if (form === 'title') {
+        const title = args.string('the window title');
+        condition = (answer) => answer.title === title;
+    } else if (form === 'hotkey' || form === 'output') {
+        const name = args.string(`the ${form} name`);
+        const [on, off, member, list] = form === 'hotkey'
+            ? ['pressed', 'released', 'pressed', 'hotkeys']
+            : ['enabled', 'disabled', 'enabled', 'outputs'];
+        const wanted = args.word(`${on} or ${off}`);
+        if (wanted !== on && wanted !== off) throw new ScenarioSyntaxError(`expected ${on} or ${off}, found ${wanted}`);
+        condition = (answer) => answer.state?.[list]?.find((item) => item.name === name)?.[member] === (wanted === on);
+    } else {
+        const pattern = args.json('scene, hotkey, output, title or a pattern for the stand-in\'s state');
+        condition = (answer) => matches(pattern, answer);
+    }
     const timing = args.timing({ during: true });
     return (session) => judge(session, async () => {
-        const state = await session.lumetraState();
-        return { ok: state !== null && matches(pattern, state), actual: JSON.stringify(state) };
+        const answer = await session.lumetraState();
+        if (answer === null) return { ok: false, actual: 'Lumetra is not running' };
+        return { ok: condition(answer), actual: JSON.stringify({ state: answer.state, title: answer.title }) };
     }, timing, { pollMs: LUMETRA_POLL_MS });
 }
 

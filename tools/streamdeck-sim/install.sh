@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the simulator's dependencies with `npm ci`, unless exactly this lock file is installed
+# already; a lock keeps two test runs from installing over each other.
+set -euo pipefail
+cd "$(dirname "$0")"
+exec 9>"${TMPDIR:-/tmp}/streamdeck-sim-npm.lock"
+flock 9
+if cmp -s package-lock.json node_modules/.installed-package-lock.json 2>/dev/null; then
+    exit 0
+fi
+npm ci --no-audit --no-fund --loglevel=error
+cp package-lock.json node_modules/.installed-package-lock.json
