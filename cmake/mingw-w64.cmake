@@ -21,3 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Fully static, so the executable imports nothing beyond Windows' own DLLs: without -static the
 # winpthread and libstdc++ DLLs would have to travel with it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# Tests of the cross build run their programs under Wine; run-under-wine.sh provides the prefix
+# and the display.
+find_program(WINE64_PROGRAM wine64 PATHS /usr/lib/wine)
+if(WINE64_PROGRAM)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE64_PROGRAM})
+endif()
