@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 export LUMETRA_BUILD_DIR=${1:-build}
 
 npm ci --prefix tests/browser --no-audit --no-fund --loglevel=error >/dev/null
+tools/streamdeck-sim/install.sh >/dev/null
 cd tests/browser
 node --test --test-concurrency=1

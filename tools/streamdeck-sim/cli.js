@@ -12,6 +12,7 @@ import { runSteps } from './lib/ScenarioRunner.js';
 import { Session } from './lib/Session.js';
 import { compileStep } from './lib/steps.js';
 import { runInteractive } from './lib/Interactive.js';
+import { startWebView } from './web/WebView.js';
 
 const USAGE = `usage: cli.js --plugin EXE [--scenario FILE] [--profile FILE] [--lumetra-sim EXE]
               [--collection FILE] [--narrate] [--interactive] [--record FILE]
@@ -88,7 +89,11 @@ async function main() {
 
     const result = await runSteps(steps, session, { paceMs: options.narrate ? 700 : 0 });
     if (result.ok && options.interactive) {
-        if (process.stdin.isTTY) await runInteractive(session);
+        if (process.stdin.isTTY) {
+            const web = await startWebView(session.app);
+            await runInteractive(session, { webUrl: web.url });
+            await web.close();
+        }
         else console.log('\nstandard input is not a terminal: not staying interactive');
     }
     const failures = await session.finish();

@@ -11,7 +11,7 @@ const PRESS_HOLD_MS = 120;
 const REFRESH_MS = 250;
 const INSPECTOR_LINES = 4;
 
-export function runInteractive(session, { input = process.stdin, output = process.stdout } = {}) {
+export function runInteractive(session, { input = process.stdin, output = process.stdout, webUrl = null } = {}) {
     const app = session.app;
     const keys = () => [...app.keys.values()].sort((a, b) => a.row - b.row || a.column - b.column);
     let selected = keys()[0] ?? null;
@@ -28,6 +28,7 @@ export function runInteractive(session, { input = process.stdin, output = proces
             `Lumetra: ${session.lumetra?.running ? 'running' : 'not running'}    plugin: ${app.pluginSocket ? 'connected' : app.plugin?.describeExit() ?? 'not started'}`,
             status,
         ];
+        if (webUrl) lines.splice(3, 0, `The deck as a web page: ${webUrl}`);
         const client = selected && session.inspectors.get(selected.id);
         if (client) {
             lines.push(`Inspector of ${selected.id}, latest messages:`);

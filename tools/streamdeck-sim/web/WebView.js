@@ -63,6 +63,8 @@ export function createWebHandler(app, { bundleDir = DEFAULT_BUNDLE_DIR } = {}) {
         }
         const page = manifest.inspectorPage(key.action);
         if (!page) return reply(response, 404, { error: `key "${key.id}" has no inspector` });
+        // The page takes over an inspector that another client of the simulator has open.
+        if (key.inspector) app.closeInspector(key);
         return reply(response, 200, { page, launch: app.openInspector(key) });
     }
 

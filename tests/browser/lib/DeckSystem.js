@@ -1,0 +1,56 @@
+// The whole system for a browser: a private X display, the Lumetra stand-in, the real plugin
+// started by the Stream Deck simulator, and the simulator's deck page, which loads the bundle's
+// inspector in a frame and connects it through the simulator's relay.
+
+import path from 'node:path';
+
+import { Session } from '../../../tools/streamdeck-sim/lib/Session.js';
+import { startWebView } from '../../../tools/streamdeck-sim/web/WebView.js';
+import { BUNDLE, ROOT } from './paths.js';
+import { startXvfb } from './xvfb.js';
+
+export class DeckSystem {
+    // `keys`: simulator key specs ({ id, kind, name }); `collection`: the stand-in's start file.
+    static async start({ keys, collection }) {
+        const system = new DeckSystem();
+        const bin = path.resolve(ROOT, process.env.LUMETRA_BUILD_DIR ?? 'build', 'bin');
+        system.xvfb = await startXvfb();
+        process.env.DISPLAY = system.xvfb.display;
+        system.session = new Session({
+            pluginExe: path.join(bin, 'lumetra-plugin'),
+            lumetraExe: path.join(bin, 'lumetra-sim'),
+            collection,
+        });
+        await system.session.begin();
+        for (const key of keys) system.session.app.addKey(key);
+        await system.session.startLumetra();
+        await system.session.startPlugin();
+        system.web = await startWebView(system.session.app, { bundleDir: BUNDLE });
+        return system;
+    }
+
+    get app() {
+        return this.session.app;
+    }
+
+    // The plugin's commands for one key, parsed, in the order they came.
+    commandsFor(keyId, event) {
+        const context = this.app.key(keyId).context;
+        return this.session.record.entries
+            .filter((entry) => entry.from === 'plugin' && entry.to === 'deck')
+            .map((entry) => JSON.parse(entry.text))
+            .filter((message) => message.context === context && (!event || message.event === event));
+    }
+
+    async lumetra() {
+        return (await this.session.lumetraState()).state;
+    }
+
+    // Stops everything; returns what the simulator saw go wrong (protocol faults, stderr, exit code).
+    async stop() {
+        await this.web?.close();
+        const failures = (await this.session?.finish()) ?? [];
+        await this.xvfb?.stop();
+        return failures;
+    }
+}
