@@ -24,7 +24,8 @@ npm ci --prefix tools/bundle --no-audit --no-fund --loglevel=error >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$bundle" "$work/"
-cp "$exe" "$work/$(basename "$bundle")/"
+# The build keeps debug information for the tests under Wine; the installed plugin does not need it.
+x86_64-w64-mingw32-strip --strip-debug -o "$work/$(basename "$bundle")/lumetra-plugin.exe" "$exe"
 
 mkdir -p dist
 tools/bundle/node_modules/.bin/streamdeck pack "$work/$(basename "$bundle")" --output dist --force --no-update-check
