@@ -94,7 +94,7 @@ async function main() {
             await runInteractive(session, { webUrl: web.url });
             await web.close();
         }
-        else console.log('\nstandard input is not a terminal: not staying interactive');
+        else console.log('\nNo terminal on standard input: the deck does not stay for key presses.');
     }
     const failures = await session.finish();
     for (const failure of failures) console.log(`   ✗ ${failure}`);
@@ -103,8 +103,11 @@ async function main() {
         writeFileSync(options.record, session.record.entries.map((entry) => JSON.stringify(entry)).join('\n') + '\n');
     }
     if (result.latencies.length > 0) {
-        console.log('\nMeasured latencies (from the action before each expectation):');
-        for (const { step, ms } of result.latencies) console.log(`  ${ms.toFixed(0).padStart(6)} ms  line ${step.number}: ${step.line}`);
+        console.log('\nMeasured latencies, from an action to what it brought about:');
+        for (const { step, after, ms } of result.latencies) {
+            const what = step.line.replace(/^expect /, '').replace(/ (within|during) \d+$/, '');
+            console.log(`  ${ms.toFixed(0).padStart(6)} ms  ${after?.line ?? '(start)'}  →  ${what}`);
+        }
     }
     const ok = result.ok && failures.length === 0;
     console.log(ok ? '\nPASSED' : '\nFAILED');

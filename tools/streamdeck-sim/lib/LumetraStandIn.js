@@ -93,17 +93,18 @@ export class LumetraStandIn {
         return this.child && this.child.exitCode === null && this.child.signalCode === null;
     }
 
+    // Asks the stand-in to quit (killing it after a bound) and resolves with its exit.
     async stop() {
-        if (!this.running) return;
         try {
             await this.request({ cmd: 'quit' });
         } catch {
             // it may close the channel before it answers
         }
         const timer = setTimeout(() => this.child.kill('SIGKILL'), QUIT_BOUND_MS);
-        await this.exited;
+        const exit = await this.exited;
         clearTimeout(timer);
         this.socket?.destroy();
-        this.record?.note('Lumetra stand-in stopped');
+        this.record?.note(`Lumetra stand-in stopped: ${JSON.stringify(exit)}`);
+        return exit;
     }
 }

@@ -7,6 +7,7 @@ const RECORD_LINES_ON_FAILURE = 40;
 
 export async function runSteps(steps, session, { out = console.log, paceMs = 0 } = {}) {
     const latencies = [];
+    let lastAction = null;
     for (const step of steps) {
         try {
             if (step.kind === 'say') {
@@ -22,13 +23,17 @@ export async function runSteps(steps, session, { out = console.log, paceMs = 0 }
                     return { ok: false, latencies };
                 }
                 const latency = result.latencyMs === undefined ? '' : `   [${result.latencyMs.toFixed(0)} ms]`;
-                if (result.latencyMs !== undefined) latencies.push({ step, ms: result.latencyMs });
+                if (result.latencyMs !== undefined) latencies.push({ step, after: lastAction, ms: result.latencyMs });
                 out(`   ✓ ${step.line}${latency}`);
             } else {
-                out(`   ${step.line}`);
-                if (step.kind === 'action') session.markAction();
-                await step.run(session);
+                // A watching person gets a moment before each action; afterwards the clock runs.
                 if (paceMs && step.kind === 'action') await sleep(paceMs);
+                out(`   ${step.line}`);
+                if (step.kind === 'action') {
+                    session.markAction();
+                    lastAction = step;
+                }
+                await step.run(session);
             }
         } catch (error) {
             out(`   ✗ ${step.line}\n     line ${step.number}: ${error.message}`);

@@ -30,6 +30,13 @@ export class Session {
     async begin() {
         this.tempFolder = mkdtempSync(join(tmpdir(), 'streamdeck-sim-'));
         this.env = { ...process.env, TMPDIR: this.tempFolder };
+        // However this process ends, what it started ends with it.
+        this.lastResort = () => {
+            for (const plugin of this.plugins) if (plugin.running) plugin.child.kill('SIGKILL');
+            if (this.lumetra?.running) this.lumetra.child.kill('SIGKILL');
+            rmSync(this.tempFolder, { recursive: true, force: true });
+        };
+        process.on('exit', this.lastResort);
         await this.app.listen();
     }
 
@@ -49,8 +56,9 @@ export class Session {
         await this.lumetra.start();
     }
 
+    // Resolves with the stand-in's exit, or null when it was not running.
     async stopLumetra() {
-        await this.lumetra?.stop();
+        return this.lumetra?.running ? this.lumetra.stop() : null;
     }
 
     async lumetraCommand(command) {
@@ -121,11 +129,15 @@ export class Session {
         }
         for (const inspector of this.inspectors.values()) inspector.close();
         await this.app.shutdown();
-        await this.stopLumetra();
-        for (const process of this.plugins) {
-            if (process.stderr !== '') failures.push(`the plugin wrote to standard error:\n${process.stderr}`);
+        const lumetraExit = await this.stopLumetra();
+        if (lumetraExit && lumetraExit.code !== 0) {
+            failures.push(`the Lumetra stand-in ended with ${JSON.stringify(lumetraExit)}:\n${this.lumetra.stderrTail}`);
+        }
+        for (const plugin of this.plugins) {
+            if (plugin.stderr !== '') failures.push(`the plugin wrote to standard error:\n${plugin.stderr}`);
         }
         failures.push(...this.app.problems);
+        process.off('exit', this.lastResort);
         rmSync(this.tempFolder, { recursive: true, force: true });
         return failures;
     }

@@ -94,7 +94,12 @@ const VERBS = {
             const collection = args.peek() ? resolve(baseDir, args.peek().json ? args.string() : args.word()) : undefined;
             return action((session) => session.startLumetra(collection));
         }
-        if (verb === 'stop') return action((session) => session.stopLumetra());
+        if (verb === 'stop') {
+            return action(async (session) => {
+                const exit = await session.stopLumetra();
+                if (exit && exit.code !== 0) throw new Error(`the stand-in ended with ${JSON.stringify(exit)}: ${session.lumetra.stderrTail}`);
+            });
+        }
         const command = args.json('"start", "stop" or a control command');
         return action((session) => session.lumetraCommand(command));
     },
