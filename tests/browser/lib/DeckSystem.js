@@ -11,22 +11,31 @@ import { startXvfb } from './xvfb.js';
 
 export class DeckSystem {
     // `keys`: simulator key specs ({ id, kind, name }); `collection`: the stand-in's start file.
-    static async start({ keys, collection }) {
+    static async start(options) {
         const system = new DeckSystem();
+        try {
+            await system.#start(options);
+        } catch (error) {
+            await system.stop().catch(() => {});
+            throw error;
+        }
+        return system;
+    }
+
+    async #start({ keys, collection }) {
         const bin = path.resolve(ROOT, process.env.LUMETRA_BUILD_DIR ?? 'build', 'bin');
-        system.xvfb = await startXvfb();
-        process.env.DISPLAY = system.xvfb.display;
-        system.session = new Session({
+        this.xvfb = await startXvfb();
+        process.env.DISPLAY = this.xvfb.display;
+        this.session = new Session({
             pluginExe: path.join(bin, 'lumetra-plugin'),
             lumetraExe: path.join(bin, 'lumetra-sim'),
             collection,
         });
-        await system.session.begin();
-        for (const key of keys) system.session.app.addKey(key);
-        await system.session.startLumetra();
-        await system.session.startPlugin();
-        system.web = await startWebView(system.session.app, { bundleDir: BUNDLE });
-        return system;
+        await this.session.begin();
+        for (const key of keys) this.session.app.addKey(key);
+        await this.session.startLumetra();
+        await this.session.startPlugin();
+        this.web = await startWebView(this.session.app, { bundleDir: BUNDLE });
     }
 
     get app() {
@@ -48,9 +57,11 @@ export class DeckSystem {
 
     // Stops everything; returns what the simulator saw go wrong (protocol faults, stderr, exit code).
     async stop() {
-        await this.web?.close();
-        const failures = (await this.session?.finish()) ?? [];
-        await this.xvfb?.stop();
-        return failures;
+        try {
+            await this.web?.close();
+            return (await this.session?.finish()) ?? [];
+        } finally {
+            await this.xvfb?.stop();
+        }
     }
 }
