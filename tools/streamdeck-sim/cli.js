@@ -93,8 +93,9 @@ async function main() {
             const web = await startWebView(session.app);
             await runInteractive(session, { webUrl: web.url });
             await web.close();
+        } else {
+            console.log('\nNo terminal on standard input: the deck does not stay for key presses.');
         }
-        else console.log('\nNo terminal on standard input: the deck does not stay for key presses.');
     }
     const failures = await session.finish();
     for (const failure of failures) console.log(`   ✗ ${failure}`);
