@@ -1,0 +1,49 @@
+#include "Options.h"
+
+#include <climits>
+#include <cstdlib>
+
+const char* const kUsage =
+    "usage: lumetra-sim [--headless] [--control-port N] [--collection FILE] [--log FILE]\n"
+    "  --headless        no window; scripts come only through the take_script control request\n"
+    "  --control-port N  TCP port of the control channel on 127.0.0.1 (0, the default: any free port)\n"
+    "  --collection FILE scenes, hotkeys and outputs to start with (default: the shipped collection)\n"
+    "  --log FILE        append the log to FILE instead of writing it to stderr\n";
+
+namespace {
+
+std::uint16_t ParsePort(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 65535) {
+        throw UsageError("--control-port wants a number from 0 to 65535, not \"" + text + "\"");
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+std::filesystem::path ShippedCollection() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lumetra-sim-collection.json";
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (option != "--control-port" && option != "--collection" && option != "--log") {
+            throw UsageError("unknown option \"" + option + "\"");
+        }
+        if (i + 1 >= argc) throw UsageError(option + " wants a value");
+        const std::string value = argv[++i];
+        if (option == "--control-port") options.controlPort = ParsePort(value);
+        if (option == "--collection") options.collection = value;
+        if (option == "--log") options.logPath = value;
+    }
+    if (options.collection.empty()) options.collection = ShippedCollection();
+    return options;
+}

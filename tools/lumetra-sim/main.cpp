@@ -1,0 +1,37 @@
+// The Lumetra stand-in: a window (or none, headless) that runs the plugin's scripts against a
+// small model of scenes, hotkeys and outputs, and a control channel to watch and steer it.
+
+#include <iostream>
+#include <memory>
+
+#include "CollectionFile.h"
+#include "ControlServer.h"
+#include "LumetraWindow.h"
+#include "Options.h"
+#include "ScriptEngine.h"
+#include "Simulator.h"
+#include "TextLog.h"
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = ParseOptions(argc, argv);
+        TextLog log(options.logPath);
+        ScriptEngine engine(LoadCollection(options.collection), log);
+        ControlServer server(options.controlPort);
+        std::unique_ptr<LumetraWindow> window;
+        if (!options.headless) window = std::make_unique<LumetraWindow>(engine.Model().Title());
+        // The first line on stdout, once everything is up: what a test or a front end waits for.
+        std::cout << "control-port " << server.Port() << std::endl;
+        log.Write("started " + std::string(options.headless ? "headless" : "with a window") + ", control port " +
+                  std::to_string(server.Port()) + ", title \"" + engine.Model().Title() + "\"");
+        Simulator(engine, server, window.get()).Run();
+        log.Write("quit");
+        return 0;
+    } catch (const UsageError& error) {
+        std::cerr << "lumetra-sim: " << error.what() << '\n' << kUsage;
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "lumetra-sim: " << error.what() << '\n';
+        return 1;
+    }
+}
