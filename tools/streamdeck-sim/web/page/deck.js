@@ -82,7 +82,9 @@ class DeckPage {
     const word = stateWord(key);
     button.setAttribute('aria-label', `${key.kind} key ${key.id}: ${lines.join(' ') || 'no title'}${word ? `, ${word}` : ''}`);
     button.dataset.state = String(key.state);
-    slot.querySelector('.caption span').textContent = word ? `${key.id} · ${word}` : key.id;
+    const state = slot.querySelector('.caption .state');
+    state.textContent = word;
+    state.classList.toggle('on', word === 'on');
     slot.classList.toggle('selected', key.id === this.selected);
 
     const seen = this.alertsSeen.get(key.id);
@@ -106,7 +108,11 @@ class DeckPage {
     const caption = this.document.createElement('div');
     caption.className = 'caption';
     const name = this.document.createElement('span');
-    caption.append(name);
+    name.className = 'name';
+    name.textContent = key.id;
+    const state = this.document.createElement('span');
+    state.className = 'state';
+    caption.append(name, state);
     if (key.hasInspector) {
       const gear = this.document.createElement('button');
       gear.type = 'button';
