@@ -1,0 +1,153 @@
+// The plugin's own bridge with its X11 backend against the stand-in's real window: what the
+// plugin sees in the title, and its scripts and answers going through the stand-in.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "SimProcess.h"
+#include "TempFolder.h"
+#include "bridge/AppWindow.h"
+#include "bridge/ScriptDelivery.h"
+#include "bridge/ScriptOutput.h"
+#include "bridge/ScriptTemplate.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Names = std::vector<std::string>;
+
+const json kShippedObjects = {{"scenes", {"Intro", "Scene 2", "Café Talk", "Pause"}},
+                              {"hotkeys", {"Mute Mic", "Start Replay", "Marker"}},
+                              {"outputs", {"Main Out", "Recording", "Stream"}}};
+
+class StandInWindow : public testing::Test {
+protected:
+    // The plugin's temporary files go to a folder of this test's own.
+    StandInWindow() { ::setenv("TMPDIR", temp.path.c_str(), 1); }
+    ~StandInWindow() override {
+        if (originalTmpdir) {
+            ::setenv("TMPDIR", originalTmpdir->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    bool TitleShows(const std::string& scene, const Names& outputs) {
+        return Eventually([&] {
+            const AppWindowInfo info = ScanAppWindow();
+            return info.window != 0 && info.sceneName == scene && info.outputNames == outputs;
+        });
+    }
+
+    static std::string Filled(const char* templateName, const Placeholders& values) {
+        return ReplacePlaceholders(LoadScriptTemplate(TemplatePath(templateName)), values);
+    }
+
+    // One object-list exchange as the property inspector's refresh runs it.
+    std::vector<json> RequestObjects() {
+        std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
+        outputFile = PrepareOutputFile(script, "OUTPUT_FILE");
+        std::vector<json> results;
+        RunScriptForOutput(script, outputFile, [&](const json& result) { results.push_back(result); });
+        return results;
+    }
+
+    std::vector<std::string> TempFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path)) names.push_back(entry.path().filename());
+        return names;
+    }
+
+    const std::optional<std::string> originalTmpdir =
+        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+    TempFolder temp;
+    SimProcess sim{{"--log", (temp.root.parent_path() / ("lumetra-sim-window-" + std::to_string(::getpid()) + ".log")).string()}};
+    ControlClient control = sim.Connect();
+    std::filesystem::path outputFile;
+};
+
+TEST_F(StandInWindow, TitleShowsTheModelAndFollowsItsChanges) {
+    EXPECT_TRUE(TitleShows("Intro", {"Main Out"}));
+    control.Request({{"cmd", "switch_scene"}, {"name", "Café Talk"}});
+    control.Request({{"cmd", "set_output"}, {"name", "Stream"}, {"enabled", true}});
+    EXPECT_TRUE(TitleShows("Café Talk", {"Main Out", "Stream"}));
+    control.Request({{"cmd", "set_output"}, {"name", "Main Out"}, {"enabled", false}});
+    control.Request({{"cmd", "set_output"}, {"name", "Stream"}, {"enabled", false}});
+    EXPECT_TRUE(TitleShows("Café Talk", {}));
+}
+
+TEST_F(StandInWindow, PluginScriptsDriveIt) {
+    ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
+    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}));
+    SendScript(Filled(kToggleOutputTemplate, {{"OBJECT_NAME", "Recording"}, {"ENABLED_STATE", "true"}}));
+    SendScript(Filled(kActivateHotkeyTemplate, {{"OBJECT_NAME", "Marker"}, {"PRESS", "true"}}));
+    EXPECT_TRUE(TitleShows("Scene 2", {"Main Out", "Recording"}));
+    EXPECT_TRUE(Eventually([&] { return control.Request({{"cmd", "get_state"}})["state"]["hotkeys"][2]["pressed"] == true; }));
+    EXPECT_TRUE(Eventually([&] { return TempFiles().empty(); }));
+
+    const json log = control.Request({{"cmd", "get_log"}})["log"];
+    ASSERT_EQ(log.size(), 3u);
+    for (const json& entry : log) EXPECT_EQ(entry["result"], "ok") << entry;
+}
+
+// The answer must be complete before the script file goes, whatever the timing of the poll.
+TEST_F(StandInWindow, ObjectListsArriveWholeEveryTime) {
+    ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(RequestObjects(), std::vector<json>{kShippedObjects}) << "exchange " << i;
+        EXPECT_FALSE(std::filesystem::exists(outputFile));
+    }
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(StandInWindow, MisbehaviourShowsAsAMissingAnswer) {
+    ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
+    control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 300}});
+    EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(outputFile); })) << "the late answer still comes";
+
+    control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 0}, {"garbage_output", true}});
+    EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
+
+    control.Request({{"cmd", "set_behaviour"}, {"garbage_output", false}, {"take_scripts", false}});
+    EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
+    const json last = control.Request({{"cmd", "get_log"}})["log"].back();
+    EXPECT_EQ(last["result"], "not_taken");
+    EXPECT_TRUE(std::filesystem::exists(last["file"].get<std::string>()));
+
+    control.Request({{"cmd", "set_behaviour"}, {"take_scripts", true}});
+    EXPECT_EQ(RequestObjects(), std::vector<json>{kShippedObjects});
+}
+
+TEST_F(StandInWindow, HangingMakesTheSenderGiveUp) {
+    ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
+    control.Request({{"cmd", "set_behaviour"}, {"hang", true}});
+    const auto start = std::chrono::steady_clock::now();
+    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Pause"}}));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 2s);
+    EXPECT_LE(waited, 20s);
+    EXPECT_EQ(TempFiles().size(), 1u);
+
+    control.Request({{"cmd", "set_behaviour"}, {"hang", false}});
+    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}));
+    EXPECT_TRUE(TitleShows("Scene 2", {"Main Out"}));
+}
+
+TEST_F(StandInWindow, RecordsOfAnotherKindAreIgnored) {
+    const AppWindowInfo info = ScanAppWindow();
+    ASSERT_NE(info.window, 0u);
+    const auto script = temp / "other.lua";
+    TempFolder::Write(script, "lumetra.switch_scene('Pause')");
+    platform::SendCopyData(info.window, 7, script.string());
+    EXPECT_EQ(control.Request({{"cmd", "get_log"}})["log"],
+              json::parse(R"([{"seq":1,"file":")" + script.string() +
+                          R"(","text":"","result":"ignored","message":"record with dwData 7 is not a script"}])"));
+    EXPECT_TRUE(std::filesystem::exists(script));
+    EXPECT_TRUE(TitleShows("Intro", {"Main Out"}));
+}
+
+}  // namespace
