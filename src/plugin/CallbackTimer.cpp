@@ -8,7 +8,7 @@ CallbackTimer::~CallbackTimer() {
     try {
         Stop();
     } catch (...) {
-        // Only a timer destroyed by its own function gets here; its worker ends after this call.
+        // Destroyed by its own function: a misuse that cannot end well, but must not terminate here.
         worker.detach();
     }
 }
@@ -25,21 +25,30 @@ void CallbackTimer::Start(int32_t intervalMs, std::function<void()> function) {
     }
 }
 
+namespace {
+
+// The timer whose function runs on this thread, if any.
+thread_local const CallbackTimer* timerOfThisThread = nullptr;
+
+}  // namespace
+
 void CallbackTimer::Stop() {
+    if (timerOfThisThread == this) {
+        // The worker holds the mutex while its function runs; it ends after this call.
+        running = false;
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                                "CallbackTimer stopped from its own function");
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
         wakeup.notify_all();
     }
-    if (!worker.joinable()) return;
-    if (worker.get_id() == std::this_thread::get_id()) {
-        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
-                                "CallbackTimer stopped from its own function");
-    }
-    worker.join();
+    if (worker.joinable()) worker.join();
 }
 
 void CallbackTimer::Loop(int32_t intervalMs, std::function<void()> function) {
+    timerOfThisThread = this;
     std::unique_lock<std::mutex> lock(mutex);
     while (running) {
         function();

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "plugin/LumetraPlugin.h"
+#include "streamdeck/ESDConnectionManager.h"
+#include "support/FakeDesktop.h"
+#include "support/TestFolders.h"
+#include "support/TestServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr const char* kScene = "com.korvane.lumetra.scene";
+constexpr const char* kHotkey = "com.korvane.lumetra.hotkey";
+constexpr const char* kOutput = "com.korvane.lumetra.output";
+constexpr const char* kOther = "com.example.other";
+
+json Settings(const std::string& name) { return {{"settings", {{"lm_object_name", name}}}}; }
+
+// A Lumetra that takes every script at once, answers object-list scripts with `objects`, and keeps
+// the text of every script it ran.
+class FakeLumetra {
+public:
+    FakeLumetra() {
+        fake_desktop::SetOnCopyData([this](const fake_desktop::CopyData& record) { Take(record.bytes); });
+    }
+    ~FakeLumetra() { fake_desktop::SetOnCopyData(nullptr); }
+
+    void SetObjects(json value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        objects = std::move(value);
+    }
+    std::vector<std::string> TakeScripts() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(scripts, {});
+    }
+
+private:
+    void Take(const std::string& path) {
+        const std::string script = test_folders::ReadFile(path);
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string marker = "write_objects(\"";
+        if (script.rfind(marker, 0) == 0) {
+            const auto start = marker.size();
+            test_folders::WriteFile(script.substr(start, script.find('"', start) - start), objects.dump());
+        } else {
+            scripts.push_back(script);
+        }
+        std::filesystem::remove(path);
+    }
+
+    std::mutex mutex;
+    json objects = {{"scenes", {"Intro", "Live"}}, {"hotkeys", {"Mute"}}, {"outputs", {"Stream", "Record"}}};
+    std::vector<std::string> scripts;
+};
+
+class Plugin : public testing::Test {
+protected:
+    void SetUp() override {
+        test_folders::ClearTempFolder();
+        test_folders::WriteTemplate("switch_to_scene.lua", "lumetra.switch_scene(\"OBJECT_NAME\")");
+        test_folders::WriteTemplate("activate_hotkey.lua", "lumetra.set_hotkey(\"OBJECT_NAME\", \"PRESS\" == \"true\")");
+        test_folders::WriteTemplate("toggle_output.lua",
+                                    "lumetra.set_output(\"OBJECT_NAME\", \"ENABLED_STATE\" == \"true\")");
+        test_folders::WriteTemplate("get_objects.lua", "write_objects(\"OUTPUT_FILE\")");
+        fake_desktop::ShowLumetra("Elsewhere - Lumetra");
+
+        plugin = std::make_unique<LumetraPlugin>();
+        manager = std::make_unique<ESDConnectionManager>(server.Port(), "U", "registerPlugin", plugin.get());
+        run = std::async(std::launch::async, [this] { manager->Run(); });
+        ASSERT_TRUE(server.WaitForMessages(1));
+        server.TakeMessages();
+    }
+
+    void TearDown() override {
+        server.Close();
+        run.wait();
+        plugin.reset();  // ends every timer thread before the manager goes
+        manager.reset();
+    }
+
+    // Waits until everything sent before this call has arrived: messages keep their order on the
+    // link, and the output workers have sent theirs before the requests that started them returned.
+    void Flush() {
+        const std::string marker = "flush-" + std::to_string(++flushes);
+        manager->ShowAlert(marker);
+        ASSERT_TRUE(server.WaitUntil([&](const std::vector<std::string>& messages) {
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+                if (it->find(marker) != std::string::npos) return true;
+            }
+            return false;
+        }));
+    }
+
+    // Every message sent so far for `context`, as JSON, optionally only of one event.
+    std::vector<json> SentFor(const std::string& context, const std::string& event = "") {
+        Flush();
+        std::vector<json> found;
+        for (const std::string& text : server.Messages()) {
+            json message = json::parse(text);
+            if (message.value("context", "") != context) continue;
+            if (!event.empty() && message["event"] != event) continue;
+            found.push_back(message);
+        }
+        return found;
+    }
+
+    // Waits until `predicate` holds for the messages of `context`.
+    bool WaitFor(const std::string& context, const std::function<bool(const std::vector<json>&)>& predicate,
+                 std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!predicate(SentFor(context))) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    // The events sent for `context`, leaving out the periodic state synchronisation.
+    std::vector<std::string> EventsFor(const std::string& context) {
+        std::vector<std::string> events;
+        for (const json& message : SentFor(context)) {
+            if (message["event"] == "setState") {
+                events.push_back("setState " + message["payload"]["state"].dump());
+            } else if (message["event"] == "setTitle") {
+                events.push_back("setTitle " + message["payload"]["title"].get<std::string>());
+            } else if (message["event"] == "sendToPropertyInspector") {
+                events.push_back("inspector " + message["payload"].dump());
+            } else if (message["event"] == "setSettings") {
+                events.push_back("setSettings " + message["payload"].dump());
+            } else {
+                events.push_back(message["event"].get<std::string>());
+            }
+        }
+        return events;
+    }
+
+    int LastState(const std::string& context) {
+        const auto states = SentFor(context, "setState");
+        return states.empty() ? -1 : states.back()["payload"]["state"].get<int>();
+    }
+
+    TestServer server;
+    FakeLumetra lumetra;
+    std::unique_ptr<LumetraPlugin> plugin;
+    std::unique_ptr<ESDConnectionManager> manager;
+    std::future<void> run;
+    int flushes = 0;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(Plugin, SceneKeyPressSwitchesTheSceneAndLightsTheKey) {
+    plugin->DidReceiveSettings(kScene, "k1", Settings("Intro"), "dev");
+    plugin->KeyDown(kScene, "k1", {{"state", 0}}, "dev");
+    plugin->KeyUp(kScene, "k1", {{"state", 0}}, "dev");
+    EXPECT_EQ(lumetra.TakeScripts(), Events{"lumetra.switch_scene(\"Intro\")"});
+    // Lumetra still shows another scene, so the only state 1 messages are the press's own.
+    int ones = 0;
+    for (const json& m : SentFor("k1", "setState")) ones += m["payload"]["state"] == 1;
+    EXPECT_EQ(ones, 2);
+}
+
+TEST_F(Plugin, HotkeyPressAndReleaseSendTwoScriptsWithEscapedNames) {
+    plugin->DidReceiveSettings(kHotkey, "h", Settings("PRESSURE \"x\" \\"), "dev");
+    plugin->KeyDown(kHotkey, "h", json::object(), "dev");
+    plugin->KeyUp(kHotkey, "h", json::object(), "dev");
+    EXPECT_EQ(lumetra.TakeScripts(),
+              (Events{R"(lumetra.set_hotkey("PRESSURE \"x\" \\", "true" == "true"))",
+                      R"(lumetra.set_hotkey("PRESSURE \"x\" \\", "false" == "true"))"}));
+    EXPECT_EQ(EventsFor("h"), Events{"setTitle PRESSURE\n\"x\"\n\\"});
+}
+
+TEST_F(Plugin, OutputKeyAsksForTheOppositeOfWhatItShows) {
+    plugin->DidReceiveSettings(kOutput, "o", Settings("Stream"), "dev");
+    plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
+    plugin->KeyUp(kOutput, "o", {{"state", 0}}, "dev");
+    plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
+    EXPECT_THROW(plugin->KeyDown(kOutput, "o", json::object(), "dev"), json::out_of_range);
+    EXPECT_THROW(plugin->KeyDown(kOutput, "o", nullptr, "dev"), json::type_error);
+    EXPECT_EQ(lumetra.TakeScripts(), (Events{R"(lumetra.set_output("Stream", "true" == "true"))",
+                                             R"(lumetra.set_output("Stream", "false" == "true"))"}));
+}
+
+TEST_F(Plugin, AnUnboundKeyStillSendsItsScriptWithAnEmptyName) {
+    plugin->KeyDown(kScene, "unbound", json::object(), "dev");
+    EXPECT_EQ(lumetra.TakeScripts(), Events{"lumetra.switch_scene(\"\")"});
+    EXPECT_EQ(EventsFor("unbound"), Events{"setState 1"});
+}
+
+TEST_F(Plugin, WithoutLumetraAPressOnlyShowsAnAlert) {
+    fake_desktop::ShowLumetra("");
+    const std::pair<const char*, Events> cases[] = {
+        {kScene, {"showAlert", "setState 0", "showAlert", "setState 0"}},
+        {kOutput, {"showAlert", "setState 0", "showAlert", "setState 0"}},
+        {kHotkey, {"showAlert", "showAlert"}},
+        {kOther, {"showAlert", "showAlert"}},
+    };
+    for (const auto& [action, expected] : cases) {
+        plugin->KeyDown(action, action, {{"state", 0}}, "dev");
+        plugin->KeyUp(action, action, {{"state", 0}}, "dev");
+        EXPECT_EQ(EventsFor(action), expected) << action;
+    }
+    EXPECT_TRUE(lumetra.TakeScripts().empty());
+}
+
+TEST_F(Plugin, KeysOfOtherPluginsAreLeftAloneWhileLumetraRuns) {
+    plugin->KeyDown(kOther, "x", {{"state", 0}}, "dev");
+    plugin->KeyUp(kOther, "x", {{"state", 0}}, "dev");
+    plugin->SendToPlugin(kOther, "x", {{"lm_object_name", "A"}}, "dev");
+    plugin->DidReceiveSettings(kOther, "x", Settings("A"), "dev");
+    EXPECT_TRUE(EventsFor("x").empty());
+    EXPECT_TRUE(lumetra.TakeScripts().empty());
+}
+
+TEST_F(Plugin, SettingsBindAndTitleTheKey) {
+    plugin->DidReceiveSettings(kScene, "k", {{"settings", json::object()}}, "dev");
+    plugin->DidReceiveSettings(kScene, "k", json::object(), "dev");
+    EXPECT_THROW(plugin->DidReceiveSettings(kScene, "k", {{"settings", {{"lm_object_name", 5}}}}, "dev"),
+                 json::type_error);
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "k"), "");
+
+    plugin->DidReceiveSettings(kScene, "k", Settings("Main Stage"), "dev");
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "k"), "Main Stage");
+    plugin->DidReceiveSettings(kScene, "k", Settings(""), "dev");
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "k"), "");
+    EXPECT_EQ(EventsFor("k"), (Events{"setTitle Main\nStage", "setTitle "}));
+}
+
+TEST_F(Plugin, TheInspectorsChoiceIsStoredWholeAsTheKeysSettings) {
+    plugin->SendToPlugin(kHotkey, "h", {{"lm_object_name", "Scene 2"}, {"extra", 1}}, "dev");
+    EXPECT_EQ(EventsFor("h"), (Events{"setTitle Scene 2", R"(setSettings {"extra":1,"lm_object_name":"Scene 2"})"}));
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Hotkey, "h"), "Scene 2");
+    plugin->SendToPlugin(kHotkey, "h", {{"other", 1}}, "dev");
+    EXPECT_EQ(EventsFor("h").size(), 2u);
+}
+
+TEST_F(Plugin, AppearingKeysAreListedBoundAndOutputsStartOff) {
+    plugin->WillAppear(kOutput, "o", Settings("Record"), "dev");
+    EXPECT_EQ(EventsFor("o"), (Events{R"(inspector {"options":["Stream","Record"]})", "setState 0", "setTitle Record"}));
+
+    // Appearing never rebinds, even to an object Lumetra does not have.
+    plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
+    EXPECT_EQ(EventsFor("s"), (Events{R"(inspector {"options":["Intro","Live"]})", "setTitle Gone"}));
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Gone");
+
+    plugin->WillDisappear(kScene, "s", json::object(), "dev");
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
+    EXPECT_EQ(EventsFor("s").size(), 2u);
+
+    fake_desktop::ShowLumetra("");
+    plugin->WillAppear(kHotkey, "h", Settings("Mute"), "dev");
+    EXPECT_EQ(EventsFor("h"), (Events{R"(inspector {"app_not_running":true})", "setTitle Mute"}));
+}
+
+TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
+    fake_desktop::ShowLumetra("Live - Lumetra [Stream| Record ]");
+    const std::map<std::string, std::pair<const char*, std::string>> keys = {
+        {"s-live", {kScene, "Live"}},      {"s-live-2", {kScene, "Live"}},   {"s-case", {kScene, "live"}},
+        {"s-blank", {kScene, "Live "}},    {"s-intro", {kScene, "Intro"}},   {"o-stream", {kOutput, "Stream"}},
+        {"o-record", {kOutput, "Record"}}, {"o-other", {kOutput, "Backup"}}, {"h", {kHotkey, "Live"}},
+    };
+    for (const auto& [context, key] : keys) plugin->DidReceiveSettings(key.first, context, Settings(key.second), "d");
+    const std::map<std::string, int> expected = {{"s-live", 1}, {"s-live-2", 1}, {"s-case", 0},
+                                                 {"s-blank", 0}, {"s-intro", 0},  {"o-stream", 1},
+                                                 {"o-record", 1}, {"o-other", 0}};
+    for (const auto& [context, state] : expected) {
+        EXPECT_TRUE(WaitFor(context, [&](const std::vector<json>&) { return LastState(context) == state; }))
+            << context;
+    }
+    EXPECT_EQ(LastState("h"), -1);
+
+    fake_desktop::ShowLumetra("");
+    for (const auto& [context, state] : expected) {
+        EXPECT_TRUE(WaitFor(context, [&](const std::vector<json>&) { return LastState(context) == 0; })) << context;
+    }
+    EXPECT_EQ(LastState("h"), -1);
+
+    // A key that went away is no longer set.
+    plugin->WillDisappear(kScene, "s-live", json::object(), "d");
+    const auto before = SentFor("s-live", "setState").size();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(SentFor("s-live", "setState").size(), before);
+}
+
+TEST_F(Plugin, AnOpenInspectorRebindsAKeyWhoseObjectIsGone) {
+    plugin->DidReceiveSettings(kScene, "s", Settings("Gone"), "dev");
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) { return sent.size() >= 4; }));
+    Events events;
+    for (const std::string& event : EventsFor("s")) {
+        if (event.rfind("setState", 0) != 0 && events.size() < 4) events.push_back(event);  // leave out the sync
+    }
+    EXPECT_EQ(events, (Events{"setTitle Gone", R"(inspector {"options":["Intro","Live"]})", "setTitle Intro",
+                                      R"(setSettings {"lm_object_name":"Intro"})"}));
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Intro");
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+}
+
+TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
+    const std::pair<const char*, json> cases[] = {
+        {"empty list", {{"scenes", json::array()}}},
+        {"not a list", {{"scenes", "Intro"}}},
+        {"names that are not text", {{"scenes", {1, 2}}}},
+        {"no scenes", {{"outputs", {"A"}}}},
+        {"not an object", json::array({"Intro"})},
+    };
+    plugin->DidReceiveSettings(kScene, "s", Settings("Kept"), "dev");
+    for (const auto& [name, objects] : cases) {
+        SCOPED_TRACE(name);
+        lumetra.SetObjects(objects);
+        plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+        plugin->PropertyInspectorDidAppear(kScene, "s", "dev");  // a synchronous refresh as well
+        plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+        plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+        EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Kept");
+    }
+    EXPECT_TRUE(SentFor("s", "setSettings").empty());
+    EXPECT_EQ(SentFor("s", "setTitle").size(), 1u);
+    // Only the well-formed empty list is forwarded.
+    for (const json& m : SentFor("s", "sendToPropertyInspector")) EXPECT_EQ(m["payload"], json({{"options", json::array()}}));
+}
+
+TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
+    fake_desktop::ShowLumetra("");
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");  // nothing open: ignored
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    const auto count = [this] { return SentFor("s", "sendToPropertyInspector").size(); };
+    EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) { return count() >= 2; }));
+
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+    const auto afterFirstClose = count();
+    EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) { return count() > afterFirstClose; }, 10s))
+        << "the timer must go on while one appearance is unmatched";
+
+    // Lumetra starts: the next refresh brings the list.
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) {
+        return sent.back()["payload"] == json({{"options", {"Intro", "Live"}}});
+    }));
+
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+    const auto afterLastClose = count();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(count(), afterLastClose);
+}
+
+TEST_F(Plugin, KeysOfOtherKindsStillRunTheScriptButGetNoList) {
+    plugin->WillAppear(kOther, "x", Settings("A"), "dev");
+    EXPECT_TRUE(EventsFor("x").empty());
+    fake_desktop::ShowLumetra("");
+    plugin->WillAppear(kOther, "x", Settings("A"), "dev");
+    EXPECT_EQ(EventsFor("x"), Events{R"(inspector {"app_not_running":true})"});
+}
+
+TEST_F(Plugin, KeysAppearingAndGoingWhileTheTimersRun) {
+    // Registries change on this thread while the state timer and inspector timers read them.
+    fake_desktop::ShowLumetra("Intro - Lumetra [Stream]");
+    for (int i = 0; i < 40; ++i) {
+        const std::string context = "k" + std::to_string(i % 5);
+        plugin->WillAppear(i % 2 ? kScene : kOutput, context, Settings(i % 3 ? "Intro" : "Stream"), "d");
+        if (i % 4 == 0) plugin->PropertyInspectorDidAppear(kScene, context, "d");
+        if (i % 4 == 2) plugin->PropertyInspectorDidDisappear(kScene, context, "d");
+        if (i % 7 == 0) plugin->WillDisappear(i % 2 ? kScene : kOutput, context, json::object(), "d");
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GT(server.Messages().size(), 40u);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <thread>
+
+#include "bridge/ScriptDelivery.h"
+#include "support/FakeDesktop.h"
+#include "support/TestFolders.h"
+
+namespace {
+
+using test_folders::TempFiles;
+using test_folders::TempFolder;
+
+class ScriptDelivery : public testing::Test {
+protected:
+    void SetUp() override {
+        test_folders::ClearTempFolder();
+        fake_desktop::ShowLumetra("Intro - Lumetra");
+        fake_desktop::TakeCopyData();
+        GetBridgeState().scriptCounter = 41;
+    }
+};
+
+TEST_F(ScriptDelivery, WritesTheNextNumberedFileAndAnnouncesItsPath) {
+    SendScript("lumetra.switch_scene(\"Intro\")\n");
+    EXPECT_EQ(GetBridgeState().scriptCounter, 42u);
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{"lmsd42.lua"});
+    EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd42.lua"), "lumetra.switch_scene(\"Intro\")\n");
+
+    const auto records = fake_desktop::TakeCopyData();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].window, 0x200u);
+    EXPECT_EQ(records[0].dwData, 101u);
+    EXPECT_EQ(records[0].bytes, (TempFolder() / "lmsd42.lua").string());
+    EXPECT_NE(records[0].bytes.back(), '\0');
+}
+
+TEST_F(ScriptDelivery, ScriptFilesAreTheOwnersAlone) {
+    SendScript("x");
+    struct stat info {};
+    ASSERT_EQ(::stat((TempFolder() / "lmsd42.lua").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ScriptDelivery, NothingHappensForAnEmptyScriptOrWithoutLumetra) {
+    SendScript("");
+    fake_desktop::ShowLumetra("");
+    SendScript("x");
+    EXPECT_EQ(GetBridgeState().scriptCounter, 41u);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_TRUE(fake_desktop::TakeCopyData().empty());
+}
+
+TEST_F(ScriptDelivery, NamesThatExistAreSkipped) {
+    test_folders::WriteFile(TempFolder() / "lmsd42.lua", "left over");
+    test_folders::WriteFile(TempFolder() / "lmsd43.lua", "left over");
+    SendScript("x");
+    EXPECT_EQ(GetBridgeState().scriptCounter, 44u);
+    EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd44.lua"), "x");
+    EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd42.lua"), "left over");
+}
+
+TEST_F(ScriptDelivery, APlantedLinkIsNeverFollowed) {
+    const auto target = TempFolder().parent_path() / "victim";
+    test_folders::WriteFile(target, "precious");
+    std::filesystem::create_symlink(target, TempFolder() / "lmsd42.lua");
+    std::filesystem::create_symlink(TempFolder() / "nowhere", TempFolder() / "lmsd43.lua");  // dangling
+    SendScript("evil?");
+    EXPECT_EQ(test_folders::ReadFile(target), "precious");
+    EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd44.lua"), "evil?");
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() / "nowhere"));
+}
+
+TEST_F(ScriptDelivery, TheCounterWrapsToZero) {
+    GetBridgeState().scriptCounter = 4294967295u;
+    SendScript("x");
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{"lmsd0.lua"});
+}
+
+TEST_F(ScriptDelivery, NextTempFilePathAvoidsTheGivenPath) {
+    const auto avoid = TempFolder() / "lmsd42.lua";
+    EXPECT_EQ(NextTempFilePath(GetBridgeState(), &avoid), TempFolder() / "lmsd43.lua");
+    EXPECT_TRUE(TempFiles().empty());  // naming creates nothing
+}
+
+TEST_F(ScriptDelivery, AScriptThatCannotBeWrittenWholeIsNeitherAnnouncedNorLeftBehind) {
+    // A file-size limit makes the write fail half-way, also for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    ::getrlimit(RLIMIT_FSIZE, &original);
+    rlimit small = original;
+    small.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    SendScript(std::string(100, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &original);
+
+    EXPECT_TRUE(fake_desktop::TakeCopyData().empty());
+    EXPECT_TRUE(TempFiles().empty());
+    SendScript("y");
+    EXPECT_EQ(fake_desktop::TakeCopyData().size(), 1u);
+}
+
+TEST_F(ScriptDelivery, AMissingTemporaryFolderIsReportedToTheCaller) {
+    std::filesystem::remove_all(TempFolder());
+    EXPECT_THROW(SendScript("x"), std::filesystem::filesystem_error);
+    EXPECT_TRUE(fake_desktop::TakeCopyData().empty());
+    std::filesystem::create_directories(TempFolder());
+}
+
+TEST_F(ScriptDelivery, NonAsciiFoldersAreAnnouncedAsUtf8Bytes) {
+    const auto folder = TempFolder() / "Übergröße シーン";
+    std::filesystem::create_directories(folder);
+    setenv("TMPDIR", folder.c_str(), 1);
+    SendScript("x");
+    setenv("TMPDIR", TempFolder().c_str(), 1);
+    const auto records = fake_desktop::TakeCopyData();
+    ASSERT_EQ(records.size(), 1u);
+    const std::string expected = TempFolder().string() + "/Übergröße シーン/lmsd42.lua";
+    EXPECT_EQ(records[0].bytes, expected);
+    EXPECT_GT(records[0].bytes.size(), std::filesystem::path(expected).u32string().size());
+}
+
+TEST_F(ScriptDelivery, ConcurrentSendersNeverShareANumber) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 25; ++i) SendScript("t" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(TempFiles().size(), 100u);
+    EXPECT_EQ(fake_desktop::TakeCopyData().size(), 100u);
+}
+
+}  // namespace

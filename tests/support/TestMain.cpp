@@ -1,0 +1,17 @@
+// Points the bridge at this process's own folders before any test can create its state.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/FakeDesktop.h"
+#include "support/TestFolders.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    fake_desktop::SetExecutablePath(test_folders::PluginFolder() / "lumetra-plugin");
+    setenv("TMPDIR", test_folders::TempFolder().c_str(), 1);
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove_all(test_folders::TempFolder().parent_path());
+    return result;
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "streamdeck/EventDispatch.h"
+#include "streamdeck/JsonFields.h"
+#include "support/RecordingPlugin.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* message;
+    const char* call;  // "" when no operation may be called
+};
+
+class DispatchTable : public testing::TestWithParam<Case> {};
+
+TEST_P(DispatchTable, CallsExactlyTheNamedOperation) {
+    RecordingPlugin plugin;
+    try {
+        DispatchEvent(plugin, GetParam().message);
+    } catch (const std::exception&) {
+    }
+    const auto calls = plugin.Calls();
+    if (std::string(GetParam().call).empty()) {
+        EXPECT_TRUE(calls.empty()) << calls.front();
+    } else {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], GetParam().call);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, DispatchTable,
+    testing::Values(
+        Case{"keyDown",
+             R"({"event":"keyDown","action":"a","context":"c","device":"d","payload":{"state":1}})",
+             R"(KeyDown(a|c|{"state":1}|d))"},
+        Case{"keyUp", R"({"event":"keyUp","action":"a","context":"c","device":"d","payload":{}})",
+             "KeyUp(a|c|{}|d)"},
+        Case{"willAppear", R"({"event":"willAppear","action":"a","context":"c","device":"d","payload":{"x":1}})",
+             R"(WillAppear(a|c|{"x":1}|d))"},
+        Case{"willDisappear", R"({"event":"willDisappear","action":"a","context":"c","device":"d"})",
+             "WillDisappear(a|c|null|d)"},
+        Case{"deviceDidConnect", R"({"event":"deviceDidConnect","device":"d","deviceInfo":{"type":0}})",
+             R"(DeviceDidConnect(d|{"type":0}))"},
+        Case{"deviceDidConnect_without_info", R"({"event":"deviceDidConnect","device":"d"})",
+             "DeviceDidConnect(d|null)"},
+        Case{"deviceDidDisconnect", R"({"event":"deviceDidDisconnect","device":"d"})", "DeviceDidDisconnect(d)"},
+        Case{"sendToPlugin", R"({"event":"sendToPlugin","action":"a","context":"c","payload":{"lm_object_name":"S"}})",
+             R"(SendToPlugin(a|c|{"lm_object_name":"S"}|))"},
+        Case{"inspectorAppear", R"({"event":"propertyInspectorDidAppear","action":"a","context":"c","device":"d"})",
+             "PropertyInspectorDidAppear(a|c|d)"},
+        Case{"inspectorDisappear",
+             R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c","device":"d"})",
+             "PropertyInspectorDidDisappear(a|c|d)"},
+        Case{"didReceiveSettings",
+             R"({"event":"didReceiveSettings","action":"a","context":"c","device":"d","payload":{"settings":{}}})",
+             R"(DidReceiveSettings(a|c|{"settings":{}}|d))"},
+        Case{"members_absent", R"({"event":"keyDown"})", "KeyDown(||null|)"},
+        Case{"context_is_a_number", R"({"event":"keyDown","context":7,"action":"a"})", "KeyDown(a||null|)"},
+        Case{"payload_is_an_array", R"({"event":"keyDown","payload":[1,2]})", "KeyDown(||null|)"},
+        Case{"white_space_after", "{\"event\":\"keyUp\"} \n\t ", "KeyUp(||null|)"},
+        Case{"capital_K", R"({"event":"KeyDown"})", ""},
+        Case{"unknown_event", R"({"event":"titleParametersDidChange","context":"c"})", ""},
+        Case{"event_not_a_string", R"({"event":1})", ""},
+        Case{"no_event", R"({"context":"c"})", ""},
+        Case{"trailing_garbage", R"({"event":"keyDown"} x)", ""},
+        Case{"two_values", R"({"event":"keyDown"}{"event":"keyUp"})", ""},
+        Case{"array", "[]", ""},
+        Case{"number", "42", ""},
+        Case{"not_json", "keyDown", ""},
+        Case{"empty", "", ""}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(DispatchEvent, ParseErrorsAndOperationFailuresReachTheCaller) {
+    RecordingPlugin plugin;
+    EXPECT_THROW(DispatchEvent(plugin, "{"), nlohmann::json::parse_error);
+    plugin.throwForContext = "boom";
+    EXPECT_THROW(DispatchEvent(plugin, R"({"event":"keyUp","context":"boom"})"), std::runtime_error);
+}
+
+TEST(JsonFields, ReadOnlyWhatHasTheRightType) {
+    const nlohmann::json value = {{"s", "text"}, {"n", 1}, {"o", {{"k", 2}}}, {"a", {1}}};
+    EXPECT_EQ(GetStringField(value, "s", "d"), "text");
+    EXPECT_EQ(GetStringField(value, "n", "d"), "d");
+    EXPECT_EQ(GetStringField(value, "missing", "d"), "d");
+    EXPECT_EQ(GetStringField(nlohmann::json::array({"s"}), "s", "d"), "d");
+
+    nlohmann::json out = "kept";
+    EXPECT_FALSE(GetObjectField(value, "a", out));
+    EXPECT_FALSE(GetObjectField(value, "s", out));
+    EXPECT_FALSE(GetObjectField(42, "o", out));
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(GetObjectField(value, "o", out));
+    EXPECT_EQ(out, (nlohmann::json{{"k", 2}}));
+}
+
+}  // namespace
