@@ -79,14 +79,14 @@ export class Session {
     }
 
     async startPlugin() {
-        this.plugins.push(this.app.launchPlugin(this.pluginExe));
+        this.plugins.push(this.app.launchPlugin(this.pluginExe, { env: this.env }));
         await this.app.waitForRegistration(REGISTRATION_BOUND_MS);
     }
 
     // Starts the plugin with exactly these arguments; it is not expected to register.
     runPlugin(args) {
         if (this.app.plugin?.running) throw new Error('a plugin is still running');
-        this.plugins.push(this.app.launchPlugin(this.pluginExe, args));
+        this.plugins.push(this.app.launchPlugin(this.pluginExe, { args, env: this.env }));
     }
 
     async openInspector(id) {

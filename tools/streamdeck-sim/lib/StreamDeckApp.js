@@ -90,8 +90,8 @@ export class StreamDeckApp extends EventEmitter {
     }
 
     // Starts the plugin as the application does, or with `args` in place of its command line.
-    launchPlugin(executable, args = this.standardArguments()) {
-        this.plugin = new PluginProcess(executable, args, { record: this.record });
+    launchPlugin(executable, { args = this.standardArguments(), env = process.env } = {}) {
+        this.plugin = new PluginProcess(executable, args, { record: this.record, env });
         this.plugin.exited.then(() => this.emit('change'));
         return this.plugin;
     }

@@ -8,7 +8,11 @@ import { compileStep } from '../lib/steps.js';
 import { CLI, FAKE_PLUGIN } from './helpers.js';
 
 const fixture = (name) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
-const runCli = (...args) => spawnSync(process.execPath, [CLI, '--plugin', FAKE_PLUGIN, ...args], { encoding: 'utf8', timeout: 30000 });
+const runCli = (args, env = {}) => spawnSync(process.execPath, [CLI, '--plugin', FAKE_PLUGIN, ...args], {
+    encoding: 'utf8',
+    timeout: 30000,
+    env: { ...process.env, ...env },
+});
 
 test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes name their line', () => {
     const [step] = parseScenario('key k scene "a \\"b\\" \\\\ c" at 1,2');
@@ -31,7 +35,7 @@ test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes
 });
 
 test('a scenario whose expectations hold exits 0 and prints its latencies', () => {
-    const run = runCli('--scenario', fixture('fake-pass.scenario'));
+    const run = runCli(['--scenario', fixture('fake-pass.scenario')]);
     assert.equal(run.status, 0, run.stdout + run.stderr);
     assert.match(run.stdout, /== The fake plugin answers/);
     assert.match(run.stdout, /✓ expect key s1 state 1 +\[\d+ ms\]/);
@@ -40,10 +44,23 @@ test('a scenario whose expectations hold exits 0 and prints its latencies', () =
 });
 
 test('a failed expectation exits 1 with its line, what was seen and the recent record', () => {
-    const run = runCli('--scenario', fixture('fake-fail.scenario'));
+    const run = runCli(['--scenario', fixture('fake-fail.scenario')]);
     assert.equal(run.status, 1, run.stdout + run.stderr);
     assert.match(run.stdout, /✗ expect key s1 state 0 during 1000\n +line 4: broke after \d+ ms: state 1/);
     assert.match(run.stdout, /the last 40 entries of the record/);
     assert.match(run.stdout, /plugin → deck +\{"context":"[0-9A-F]{32}","event":"setState","payload":\{"state":1\}\}/);
     assert.match(run.stdout, /FAILED/);
+});
+
+test('a plugin that writes to standard error, or ends with another code once closed, fails a run whose steps held', () => {
+    const cases = [
+        [{ FAKE_STDERR: 'WARNING: ThreadSanitizer: data race' }, /✗ the plugin wrote to standard error:\nWARNING: ThreadSanitizer: data race/],
+        [{ FAKE_EXIT_CODE: '66' }, /✗ after its connection closed the plugin ended with exit code 66/],
+    ];
+    for (const [env, failure] of cases) {
+        const run = runCli(['--scenario', fixture('fake-minimal.scenario')], env);
+        assert.equal(run.status, 1, run.stdout + run.stderr);
+        assert.match(run.stdout, /✓ expect key s1 title "Intro"/);
+        assert.match(run.stdout, failure);
+    }
 });

@@ -11,12 +11,7 @@ export async function startApp(keys, env = {}) {
     const app = new StreamDeckApp();
     await app.listen();
     for (const key of keys) app.addKey(key);
-    Object.assign(process.env, env);
-    try {
-        app.launchPlugin(FAKE_PLUGIN);
-    } finally {
-        for (const name of Object.keys(env)) delete process.env[name];
-    }
+    app.launchPlugin(FAKE_PLUGIN, { env: { ...process.env, ...env } });
     return app;
 }
 
