@@ -3,6 +3,9 @@
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
+#include <atomic>
+#include <future>
+
 using Server = websocketpp::server<websocketpp::config::asio>;
 
 struct TestServer::Impl {
@@ -13,6 +16,7 @@ struct TestServer::Impl {
     std::vector<std::string> messages;
     websocketpp::connection_hdl client;
     bool connected = false;
+    std::atomic<bool> closed{false};
 };
 
 TestServer::TestServer() : impl(std::make_unique<Impl>()) {
@@ -40,7 +44,6 @@ TestServer::TestServer() : impl(std::make_unique<Impl>()) {
 }
 
 TestServer::~TestServer() {
-    Close();
     impl->server.stop();
     impl->loop.join();
 }
@@ -95,8 +98,15 @@ void TestServer::SendBinary(const std::string& bytes) {
 }
 
 void TestServer::Close() {
-    const websocketpp::connection_hdl client = Client();
-    websocketpp::lib::error_code ignored;
-    impl->server.stop_listening(ignored);
-    if (!client.expired()) impl->server.close(client, websocketpp::close::status::going_away, "", ignored);
+    if (impl->closed.exchange(true)) return;
+    // The acceptor and the connection belong to the server's loop: close them there.
+    std::promise<void> done;
+    asio::post(impl->server.get_io_service(), [this, &done] {
+        websocketpp::lib::error_code ignored;
+        impl->server.stop_listening(ignored);
+        const websocketpp::connection_hdl client = Client();
+        if (!client.expired()) impl->server.close(client, websocketpp::close::status::going_away, "", ignored);
+        done.set_value();
+    });
+    done.get_future().wait();
 }
