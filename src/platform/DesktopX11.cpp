@@ -2,6 +2,7 @@
 // path. Copy-data hand-overs live in CopyDataX11.cpp.
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "platform/Desktop.h"
@@ -49,6 +50,7 @@ std::shared_ptr<const x11::ScanConnection> ConnectionForThisThread() {
 }
 
 std::string ReadClass(const x11::ScanConnection& scan, xcb_window_t window) {
+    const std::lock_guard<std::mutex> exchange(scan.exchange);
     return x11::ClassFromWmClass(
         x11::TakeProperty(scan.get(), x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes))
             .bytes);
@@ -61,23 +63,26 @@ void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
     snapshot.connection = x11::AcquireScanConnection();
     if (!snapshot.connection) return;
     const x11::ScanConnection& scan = *snapshot.connection;
-
-    const std::vector<xcb_window_t> windows =
-        x11::TopLevelClientWindows(scan.get(), scan.display.root, scan.wmState);
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t window : windows) {
-        cookies.push_back(x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
+    {
+        const std::lock_guard<std::mutex> exchange(scan.exchange);
+        const std::vector<xcb_window_t> windows =
+            x11::TopLevelClientWindows(scan.get(), scan.display.root, scan.wmState);
+        std::vector<xcb_get_property_cookie_t> cookies;
+        cookies.reserve(windows.size());
+        for (xcb_window_t window : windows) {
+            cookies.push_back(x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
+        }
+        snapshot.classes.reserve(windows.size());
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            snapshot.classes.emplace_back(windows[i],
+                                          x11::ClassFromWmClass(x11::TakeProperty(scan.get(), cookies[i]).bytes));
+        }
     }
-    snapshot.classes.reserve(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        snapshot.classes.emplace_back(windows[i],
-                                      x11::ClassFromWmClass(x11::TakeProperty(scan.get(), cookies[i]).bytes));
-    }
 
+    // The visitor's own reads take the connection again, so it is free while they run.
     const SnapshotScope scope(snapshot);
-    for (xcb_window_t window : windows) {
-        if (!visit(window)) return;
+    for (const auto& entry : snapshot.classes) {
+        if (!visit(entry.first)) return;
     }
 }
 
@@ -93,10 +98,12 @@ std::string GetWindowTitle(WindowHandle window) {
     const auto scan = ConnectionForThisThread();
     if (!scan) return "";
     const auto id = static_cast<xcb_window_t>(window);
+    std::unique_lock<std::mutex> exchange(scan->exchange);
     const xcb_get_property_cookie_t netWmName = x11::RequestProperty(scan->get(), id, scan->netWmName, kMaxTextBytes);
     const xcb_get_property_cookie_t wmName = x11::RequestProperty(scan->get(), id, XCB_ATOM_WM_NAME, kMaxTextBytes);
     x11::Property utf8Title = x11::TakeProperty(scan->get(), netWmName);
     x11::Property legacyTitle = x11::TakeProperty(scan->get(), wmName);
+    exchange.unlock();
 
     if (utf8Title.type == scan->utf8String) return std::move(utf8Title.bytes);
     if (legacyTitle.type == XCB_ATOM_STRING) return x11::Latin1ToUtf8(legacyTitle.bytes);

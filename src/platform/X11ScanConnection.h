@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <mutex>
 
 #include "platform/X11Connection.h"
 
@@ -14,6 +15,11 @@ struct ScanConnection {
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
+
+    // Held while requests are sent and their replies awaited. libxcb 1.15 spins forever when
+    // several threads wait for replies on a connection that breaks (it unlinks waiting readers
+    // only from the front of its list), so one thread at a time talks on it.
+    mutable std::mutex exchange;
 
     xcb_connection_t* get() const { return display.connection.get(); }
 };

@@ -1,0 +1,124 @@
+// The copy-data hand-over between the backend and the stand-in's window over a real X server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "CopyDataReceiver.h"
+#include "X11TestWindows.h"
+#include "platform/Desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+milliseconds TimeToSend(std::uintptr_t window, std::uintptr_t dwData, const std::string& bytes) {
+    const auto start = Clock::now();
+    platform::SendCopyData(window, dwData, bytes);
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+std::string Pattern(std::size_t length, unsigned seed) {
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 256);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
+    using namespace std::string_literals;
+    const std::vector<CopyDataRecord> sent = {
+        {101, "/tmp/lmsd1.lua"},
+        {101, "/tmp/Grüße/Übung/lmsd2.lua"},
+        {7, ""},
+        {static_cast<std::uintptr_t>(0xFFFFFFFF12345678u), "zero\0bytes\xFF\0"s},
+        {101, Pattern(3 * 1024 * 1024 + 1, 7)},  // many property chunks
+    };
+    CopyDataReceiver receiver;
+    receiver.Start();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes);
+        // Taken and acknowledged before the call returned.
+        ASSERT_EQ(receiver.Records().size(), i + 1);
+    }
+    EXPECT_TRUE(receiver.Records() == sent);
+}
+
+TEST(CopyDataX11, ReturnsOnlyAfterTheReceiverCallbackHasReturned) {
+    CopyDataReceiver receiver(milliseconds(300));
+    receiver.Start();
+    const milliseconds took = TimeToSend(receiver.Handle(), 101, "/tmp/lmsd3.lua");
+    EXPECT_EQ(receiver.callbacksReturned.load(), 1);
+    EXPECT_GE(took, milliseconds(300));
+}
+
+TEST(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
+    CopyDataReceiver receiver;  // not processing events yet
+    const milliseconds took = TimeToSend(receiver.Handle(), 101, "abandoned");
+    EXPECT_GE(took, milliseconds(2900));
+    EXPECT_LT(took, milliseconds(8000));
+
+    // The next sender's window usually gets the abandoned sender's id, with the stale
+    // announcement still queued ahead of its own: only its own record may arrive, once.
+    std::thread next([&] { platform::SendCopyData(receiver.Handle(), 102, "next"); });
+    std::this_thread::sleep_for(milliseconds(300));
+    receiver.Start();
+    next.join();
+    EXPECT_TRUE(receiver.Records() == (std::vector<CopyDataRecord>{{102, "next"}}));
+}
+
+TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
+    constexpr unsigned kThreads = 4;
+    constexpr unsigned kRecordsEach = 25;
+    CopyDataReceiver receiver;
+    receiver.Start();
+
+    std::vector<CopyDataRecord> expected;
+    for (unsigned t = 0; t < kThreads; ++t) {
+        for (unsigned i = 0; i < kRecordsEach; ++i) {
+            const std::size_t length = i % 5 == 0 ? 200 * 1024 : 40 + i;
+            expected.push_back({t * 1000 + i, Pattern(length, t * 31 + i)});
+        }
+    }
+    std::vector<std::thread> senders;
+    for (unsigned t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (unsigned i = 0; i < kRecordsEach; ++i) {
+                const CopyDataRecord& record = expected[t * kRecordsEach + i];
+                platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes);
+            }
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+
+    std::vector<CopyDataRecord> received = receiver.Records();
+    std::sort(received.begin(), received.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+}
+
+TEST(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
+    X11TestWindows desktop;
+    const auto gone = desktop.Create();
+    desktop.Destroy(gone);
+    desktop.Sync();
+    EXPECT_LT(TimeToSend(gone, 101, "to nobody"), milliseconds(1500));
+    EXPECT_LT(TimeToSend(0, 101, "to no window"), milliseconds(1500));
+
+    std::optional<CopyDataReceiver> closing(std::in_place);  // never takes the record
+    const std::uintptr_t target = closing->Handle();
+    std::thread closer([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        closing.reset();
+    });
+    const milliseconds took = TimeToSend(target, 101, "to a closing window");
+    closer.join();
+    EXPECT_LT(took, milliseconds(2500));
+}

@@ -1,0 +1,114 @@
+// The backend without a display, and with one that goes away while it is in use. Each case
+// starts and kills X servers of its own and points DISPLAY at them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "LumetraWindow.h"
+#include "X11TestWindows.h"
+#include "XvfbServer.h"
+#include "platform/Desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::vector<std::string> ClassesOnTheDesktop() {
+    std::vector<std::string> classes;
+    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
+        classes.push_back(platform::GetWindowClassName(window));
+        return true;
+    });
+    return classes;
+}
+
+}  // namespace
+
+TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
+    std::string displayOfADeadServer;
+    {
+        XvfbServer server;
+        displayOfADeadServer = server.Display();
+    }
+    const std::optional<std::string> displays[] = {std::nullopt, displayOfADeadServer, "no-such-host:0"};
+    for (const auto& display : displays) {
+        SCOPED_TRACE(display.value_or("DISPLAY unset"));
+        if (display) {
+            setenv("DISPLAY", display->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        const auto start = Clock::now();
+        EXPECT_TRUE(ClassesOnTheDesktop().empty());
+        EXPECT_EQ(platform::GetWindowClassName(0x200001), "");
+        EXPECT_EQ(platform::GetWindowTitle(0x200001), "");
+        platform::SendCopyData(0x200001, 101, "/tmp/lmsd1.lua");
+        EXPECT_LT(Clock::now() - start, milliseconds(2000));
+        EXPECT_THROW(LumetraWindow("Intro - Lumetra"), std::runtime_error);
+    }
+}
+
+TEST(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {
+    std::optional<XvfbServer> first(std::in_place);
+    setenv("DISPLAY", first->Display().c_str(), 1);
+    X11TestWindows firstDesktop;
+    firstDesktop.SetWmClass(firstDesktop.Create(), std::string("app\0Editor\0", 11));
+    firstDesktop.Sync();
+    ASSERT_EQ(ClassesOnTheDesktop(), std::vector<std::string>{"Editor"});
+
+    // Scanners run on while the server dies; every scan begun after its death finds nothing.
+    constexpr int kThreads = 3;
+    constexpr int kScansAfterDeath = 20;
+    std::atomic<bool> dead{false};
+    std::atomic<int> windowsAfterDeath{0};
+    std::vector<std::thread> scanners;
+    for (int t = 0; t < kThreads; ++t) {
+        scanners.emplace_back([&] {
+            for (int after = 0; after < kScansAfterDeath;) {
+                const bool begunAfterDeath = dead;
+                const std::size_t found = ClassesOnTheDesktop().size();
+                if (begunAfterDeath) {
+                    windowsAfterDeath += static_cast<int>(found);
+                    ++after;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(milliseconds(200));
+    const auto killedAt = Clock::now();
+    first->Kill();
+    dead = true;
+    for (std::thread& scanner : scanners) scanner.join();
+    EXPECT_EQ(windowsAfterDeath.load(), 0);
+    EXPECT_LT(Clock::now() - killedAt, milliseconds(5000));
+
+    XvfbServer second;
+    setenv("DISPLAY", second.Display().c_str(), 1);
+    X11TestWindows secondDesktop;
+    secondDesktop.SetWmClass(secondDesktop.Create(), std::string("app\0Viewer\0", 11));
+    secondDesktop.Sync();
+    EXPECT_EQ(ClassesOnTheDesktop(), std::vector<std::string>{"Viewer"});
+}
+
+TEST(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
+    XvfbServer server;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const LumetraWindow unresponsive("Intro - Lumetra");  // never processes its events
+
+    std::thread killer([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        server.Kill();
+    });
+    const auto start = Clock::now();
+    platform::SendCopyData(unresponsive.Handle(), 101, "/tmp/lmsd1.lua");
+    const auto took = Clock::now() - start;
+    killer.join();
+    EXPECT_LT(took, milliseconds(2500));
+}

@@ -1,0 +1,213 @@
+// The window scan against a real X server: order, hidden and framed windows, classes and titles,
+// and the bridge's ScanAppWindow finding the Lumetra stand-in's window.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "LumetraWindow.h"
+#include "X11TestWindows.h"
+#include "bridge/AppWindow.h"
+#include "platform/Desktop.h"
+
+namespace {
+
+using Handles = std::vector<platform::WindowHandle>;
+
+// The enumeration, narrowed to the windows a test made itself.
+Handles EnumerateAmong(const std::set<platform::WindowHandle>& mine) {
+    Handles visited;
+    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
+        if (mine.count(window)) visited.push_back(window);
+        return true;
+    });
+    return visited;
+}
+
+// Another client's changes reach the server in their own time; the plugin rescans every 250 ms.
+AppWindowInfo ScanUntil(const std::function<bool(const AppWindowInfo&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    AppWindowInfo info = ScanAppWindow();
+    while (!wanted(info) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        info = ScanAppWindow();
+    }
+    return info;
+}
+
+}  // namespace
+
+TEST(WindowScanX11, VisitsTopLevelWindowsBottomFirstHiddenOnesIncluded) {
+    X11TestWindows desktop;
+    const auto first = desktop.Create();
+    const auto hidden = desktop.Create(false);
+    const auto last = desktop.Create();
+    desktop.Sync();
+    const std::set<platform::WindowHandle> mine{first, hidden, last};
+    EXPECT_EQ(EnumerateAmong(mine), (Handles{first, hidden, last}));
+
+    desktop.Raise(first);
+    desktop.Sync();
+    EXPECT_EQ(EnumerateAmong(mine), (Handles{hidden, last, first}));
+}
+
+TEST(WindowScanX11, StopsAtTheFirstWindowTheVisitorDeclines) {
+    X11TestWindows desktop;
+    const auto first = desktop.Create();
+    const auto second = desktop.Create();
+    const auto third = desktop.Create();
+    desktop.Sync();
+
+    Handles visited;
+    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
+        visited.push_back(window);
+        return window != second;
+    });
+    ASSERT_FALSE(visited.empty());
+    EXPECT_EQ(visited.back(), second);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), first), 1);
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), third), 0);
+}
+
+TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumeration) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> wmClass, netWmName, wmName;
+        std::string expectedClass, expectedTitle;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"UTF-8 title wins over WM_NAME", "lumetra-sim\0KorvaneWindow\0"s, "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]",
+         "fallback", "KorvaneWindow", "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]"},
+        {"Latin-1 WM_NAME when there is no UTF-8 title", "xterm\0XTerm\0"s, std::nullopt, "Caf\xE9 menu", "XTerm",
+         "Caf\xC3\xA9 menu"},
+        {"neither class nor title", std::nullopt, std::nullopt, std::nullopt, "", ""},
+        {"class without its closing zero byte", "app\0Editor"s, std::nullopt, std::nullopt, "Editor", ""},
+        {"instance without a class", "lonely"s, std::nullopt, "x", "", "x"},
+    };
+
+    X11TestWindows desktop;
+    std::vector<platform::WindowHandle> windows;
+    for (const Case& c : cases) {
+        const auto window = desktop.Create(false);
+        if (c.wmClass) desktop.SetWmClass(window, *c.wmClass);
+        if (c.netWmName) desktop.SetNetWmName(window, *c.netWmName);
+        if (c.wmName) desktop.SetWmName(window, *c.wmName);
+        windows.push_back(window);
+    }
+    desktop.Sync();
+
+    std::vector<std::string> classesSeen(windows.size()), titlesSeen(windows.size());
+    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
+        const auto it = std::find(windows.begin(), windows.end(), window);
+        if (it != windows.end()) {
+            classesSeen[it - windows.begin()] = platform::GetWindowClassName(window);
+            titlesSeen[it - windows.begin()] = platform::GetWindowTitle(window);
+        }
+        return true;
+    });
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(classesSeen[i], cases[i].expectedClass);
+        EXPECT_EQ(titlesSeen[i], cases[i].expectedTitle);
+        EXPECT_EQ(platform::GetWindowClassName(windows[i]), cases[i].expectedClass);
+        EXPECT_EQ(platform::GetWindowTitle(windows[i]), cases[i].expectedTitle);
+    }
+}
+
+TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
+    X11TestWindows desktop;
+    // A window manager's frame holding the client directly.
+    const auto frame = desktop.Create();
+    const auto client = desktop.Create(true, frame);
+    desktop.SetWmState(client);
+    desktop.SetWmClass(client, std::string("app\0Framed\0", 11));
+    // A frame with a decoration window, and the client inside an inner window.
+    const auto deepFrame = desktop.Create();
+    const auto decoration = desktop.Create(true, deepFrame);
+    const auto inner = desktop.Create(true, deepFrame);
+    const auto deepClient = desktop.Create(true, inner);
+    desktop.SetWmState(deepClient);
+    // A managed window the manager did not reparent, and a window with children but no client.
+    const auto unframed = desktop.Create();
+    desktop.SetWmState(unframed);
+    const auto container = desktop.Create();
+    const auto part = desktop.Create(true, container);
+    desktop.Sync();
+
+    const std::set<platform::WindowHandle> mine{frame, client, deepFrame, decoration, inner, deepClient,
+                                                unframed, container, part};
+    EXPECT_EQ(EnumerateAmong(mine), (Handles{client, deepClient, unframed, container}));
+
+    std::string classSeen;
+    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
+        if (window == client) classSeen = platform::GetWindowClassName(window);
+        return true;
+    });
+    EXPECT_EQ(classSeen, "Framed");
+}
+
+TEST(WindowScanX11, ScanAppWindowFindsTheStandInAndFollowsItsTitle) {
+    X11TestWindows desktop;
+    const auto settings = desktop.Create();
+    desktop.SetWmClass(settings, std::string("lumetra\0KorvaneWindow\0", 22));
+    desktop.SetNetWmName(settings, "Settings");
+    desktop.Sync();
+
+    std::optional<LumetraWindow> lumetra(std::in_place, "Szene Grün - Lumetra [Main Out| Aufnahme ]");
+    AppWindowInfo info = ScanUntil([](const AppWindowInfo& found) { return found.window != 0; });
+    EXPECT_EQ(info.window, lumetra->Handle());
+    EXPECT_EQ(info.sceneName, "Szene Grün");
+    EXPECT_EQ(info.outputNames, (std::vector<std::string>{"Main Out", "Aufnahme"}));
+
+    lumetra->SetTitle("Intro - Lumetra");
+    info = ScanUntil([](const AppWindowInfo& found) { return found.sceneName == "Intro"; });
+    EXPECT_EQ(info.sceneName, "Intro");
+    EXPECT_TRUE(info.outputNames.empty());
+
+    lumetra.reset();
+    EXPECT_EQ(ScanUntil([](const AppWindowInfo& found) { return found.window == 0; }).window, 0u);
+    EXPECT_FALSE(IsAppRunning());
+}
+
+TEST(WindowScanX11, ScansFromSeveralThreadsWhileWindowsComeAndGo) {
+    LumetraWindow lumetra("Intro - Lumetra");
+    ASSERT_NE(ScanUntil([](const AppWindowInfo& found) { return found.window != 0; }).window, 0u);
+
+    constexpr int kThreads = 4;
+    constexpr int kScansEach = 100;
+    std::atomic<int> misses{0};
+    std::atomic<bool> scanning{true};
+    std::vector<std::thread> scanners;
+    for (int t = 0; t < kThreads; ++t) {
+        scanners.emplace_back([&] {
+            for (int i = 0; i < kScansEach; ++i) {
+                const AppWindowInfo info = ScanAppWindow();
+                if (info.window != lumetra.Handle() || info.sceneName != "Intro") ++misses;
+            }
+        });
+    }
+    std::thread titleReader([&] {
+        while (scanning) {
+            if (platform::GetWindowTitle(lumetra.Handle()) != "Intro - Lumetra") ++misses;
+        }
+    });
+
+    X11TestWindows desktop;
+    for (int round = 0; round < 50; ++round) {
+        const auto window = desktop.Create(round % 2 == 0);
+        desktop.SetWmClass(window, std::string("other\0Other\0", 12));
+        desktop.Sync();
+        desktop.Destroy(window);
+    }
+    for (std::thread& scanner : scanners) scanner.join();
+    scanning = false;
+    titleReader.join();
+    EXPECT_EQ(misses.load(), 0);
+}

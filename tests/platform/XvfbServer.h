@@ -1,0 +1,23 @@
+#pragma once
+// A private Xvfb that a test can start and kill at will, to take the display away from the
+// code under test.
+
+#include <sys/types.h>
+
+#include <string>
+
+class XvfbServer {
+public:
+    XvfbServer();  // starts on a free display; throws std::runtime_error when it does not come up
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& Display() const { return display; }  // e.g. ":3"
+    // Ends the server at once, as a crash would.
+    void Kill();
+
+private:
+    pid_t pid = -1;
+    std::string display;
+};
