@@ -23,6 +23,13 @@ for program in "$wine" "$wineserver" Xvfb; do
 done
 
 export WINEPREFIX=$build/wine-prefix
+# Wine finds its server through a folder in TMPDIR, so every Wine program of this run must see
+# the same TMPDIR; programs that give their children a private TMPDIR (the Stream Deck simulator
+# does) pass WINE_TMPDIR on to Wine instead. The folder also keeps the run's leftovers in one place.
+export WINE_TMPDIR=$build/wine-tmp
+export TMPDIR=$WINE_TMPDIR
+rm -rf "$WINEPREFIX" "$WINE_TMPDIR"
+mkdir -p "$WINEPREFIX" "$WINE_TMPDIR"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or Gecko into the prefix
 export LANG=C.UTF-8
@@ -56,8 +63,6 @@ if [[ -z $display ]]; then
 fi
 export DISPLAY=:$display
 
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
 start=$(date +%s%N)
 "$wineserver" -p  # stays up for the whole run, so every later program starts in a fraction of a second
 "$wine" wineboot -i >/dev/null 2>&1

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs one end-to-end scenario against the Windows plugin under Wine: the Stream Deck simulator
+# starts the bundle's lumetra-plugin.exe through Wine and, for "lumetra start", the stand-in's
+# Windows face with its native engine (lumetra-sim-wine). Runs inside run-under-wine.sh, which
+# provides the prefix and the display.
+# usage: run-scenario-under-wine.sh [--install-under FOLDER] [--check-crlf] BUNDLE BIN_DIR SCENARIO
+#   --install-under FOLDER  copy the bundle into FOLDER (relative to the prefix's drive C) first
+#   --check-crlf            afterwards, every script file the stand-in was given must have CR LF
+#                           line ends and no bare LF
+set -euo pipefail
+
+install_under=
+check_crlf=false
+while [[ $1 == --* ]]; do
+    case $1 in
+        --install-under) install_under=$2; shift 2 ;;
+        --check-crlf) check_crlf=true; shift ;;
+        *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+done
+bundle=$(realpath "$1")
+bin=$(realpath "$2")
+scenario=$3
+simulator=$(cd "$(dirname "$0")/../../../tools/streamdeck-sim" && pwd)
+: "${WINE_TMPDIR:?run this inside tests/windows/run-under-wine.sh}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [[ -n $install_under ]]; then
+    target="$WINEPREFIX/drive_c/$install_under/$(basename "$bundle")"
+    rm -rf "$target"
+    mkdir -p "$(dirname "$target")"
+    cp -r "$bundle" "$target"
+    bundle=$target
+fi
+
+# What the Stream Deck application would start, as one program for the simulator, which gives
+# it a private TMPDIR: Wine needs the session's to find its server.
+printf '#!/bin/sh\nTMPDIR=%q exec %q %q "$@"\n' "$WINE_TMPDIR" /usr/lib/wine/wine64 "$bundle/lumetra-plugin.exe" \
+    >"$work/lumetra-plugin"
+chmod +x "$work/lumetra-plugin"
+
+if $check_crlf; then
+    export LUMETRA_KEEP_SCRIPTS=$work/scripts
+    mkdir -p "$LUMETRA_KEEP_SCRIPTS"
+fi
+
+node "$simulator/cli.js" --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" --scenario "$scenario"
+
+if $check_crlf; then
+    shopt -s nullglob
+    scripts=("$LUMETRA_KEEP_SCRIPTS"/*)
+    if ((${#scripts[@]} == 0)); then
+        echo "CR LF check: the stand-in was given no script" >&2
+        exit 1
+    fi
+    for script in "${scripts[@]}"; do
+        if ! perl -0777 -ne 'exit(/\r\n/ && !/(?<!\r)\n/ ? 0 : 1)' "$script"; then
+            echo "CR LF check: $(basename "$script") has bare LF line ends:" >&2
+            od -c "$script" | head -20 >&2
+            exit 1
+        fi
+    done
+    echo "CR LF check: ${#scripts[@]} script files, every line end CR LF"
+fi
