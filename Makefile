@@ -1,7 +1,7 @@
 # Entry points for people and CI. Every target installs what it is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build test demo package
+.PHONY: deps build test demo package bench
 
 deps:
 	@scripts/install-deps.sh
@@ -17,3 +17,7 @@ demo: build
 
 package: deps
 	@scripts/package.sh
+
+# The benchmarks need an X display: each run gets a private Xvfb.
+bench: build
+	@tests/support/with-xvfb.sh build/bin/bench_window_scan

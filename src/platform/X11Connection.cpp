@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace x11 {
 
@@ -13,8 +14,15 @@ constexpr std::size_t kPropertyChunkBytes = 64 * 1024;
 }  // namespace
 
 Display OpenDisplay() {
+    // xcb_connect finds the authority file through libXau, which builds its name in a static
+    // buffer: two threads connecting at once would write (and on first use reallocate) it together.
+    static std::mutex connecting;
     int screenNumber = 0;
-    Connection connection(xcb_connect(nullptr, &screenNumber));
+    Connection connection;
+    {
+        const std::lock_guard<std::mutex> lock(connecting);
+        connection.reset(xcb_connect(nullptr, &screenNumber));
+    }
     if (xcb_connection_has_error(connection.get())) return {};
 
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));

@@ -8,9 +8,6 @@ namespace x11 {
 
 namespace {
 
-// A frame holds the client directly, or through one inner window of its own.
-constexpr int kClientSearchDepth = 2;
-
 std::vector<xcb_window_t> TakeChildren(xcb_connection_t* connection, xcb_query_tree_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection, cookie, &error));
@@ -20,52 +17,84 @@ std::vector<xcb_window_t> TakeChildren(xcb_connection_t* connection, xcb_query_t
     return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
 }
 
-struct Probe {
-    std::size_t topLevelIndex;
-    xcb_window_t window;
-    xcb_get_property_cookie_t state;
-    xcb_query_tree_cookie_t tree;
+xcb_get_property_cookie_t RequestWmState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState) {
+    return xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+}
+
+bool TakeHasProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
+    return TakeProperty(connection, cookie).type != XCB_ATOM_NONE;
+}
+
+// A top-level window with windows inside it, and what is known of them so far.
+struct Nest {
+    std::size_t index;  // into the top-level list
+    std::vector<xcb_window_t> children;
+    std::vector<xcb_window_t> grandchildren;
 };
 
 }  // namespace
 
 std::vector<xcb_window_t> TopLevelClientWindows(xcb_connection_t* connection, xcb_window_t root,
                                                 xcb_atom_t wmState) {
-    std::vector<xcb_window_t> topLevel = TakeChildren(connection, xcb_query_tree(connection, root));
+    const std::vector<xcb_window_t> topLevel = TakeChildren(connection, xcb_query_tree(connection, root));
     std::vector<xcb_window_t> clients = topLevel;
 
-    // The windows still to look at, per top-level window, at the current depth.
-    std::vector<std::vector<xcb_window_t>> level(topLevel.size());
-    for (std::size_t i = 0; i < topLevel.size(); ++i) level[i] = {topLevel[i]};
+    // A window with nothing inside is its own client, whatever it carries: without a reparenting
+    // window manager that is nearly every window, and it costs one request each.
+    std::vector<xcb_query_tree_cookie_t> trees;
+    trees.reserve(topLevel.size());
+    for (xcb_window_t window : topLevel) trees.push_back(xcb_query_tree(connection, window));
+    std::vector<Nest> nests;
+    for (std::size_t i = 0; i < topLevel.size(); ++i) {
+        std::vector<xcb_window_t> children = TakeChildren(connection, trees[i]);
+        if (!children.empty()) nests.push_back({i, std::move(children), {}});
+    }
+    if (nests.empty()) return clients;
 
-    for (int depth = 0; depth <= kClientSearchDepth; ++depth) {
-        const bool descend = depth < kClientSearchDepth;
-        std::vector<Probe> probes;
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            for (xcb_window_t window : level[i]) {
-                probes.push_back({i, window, xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-                                  descend ? xcb_query_tree(connection, window) : xcb_query_tree_cookie_t{}});
+    // The window itself, then its children, in one batch; the children's children come next.
+    struct ChildProbe {
+        xcb_get_property_cookie_t state;
+        xcb_query_tree_cookie_t tree;
+    };
+    std::vector<xcb_get_property_cookie_t> selfProbes;
+    std::vector<std::vector<ChildProbe>> childProbes(nests.size());
+    for (std::size_t n = 0; n < nests.size(); ++n) {
+        selfProbes.push_back(RequestWmState(connection, topLevel[nests[n].index], wmState));
+        for (xcb_window_t child : nests[n].children) {
+            childProbes[n].push_back({RequestWmState(connection, child, wmState), xcb_query_tree(connection, child)});
+        }
+    }
+    std::vector<Nest*> unresolved;
+    for (std::size_t n = 0; n < nests.size(); ++n) {
+        bool found = TakeHasProperty(connection, selfProbes[n]);
+        for (std::size_t c = 0; c < nests[n].children.size(); ++c) {
+            const bool managed = TakeHasProperty(connection, childProbes[n][c].state);
+            std::vector<xcb_window_t> inside = TakeChildren(connection, childProbes[n][c].tree);
+            if (found) continue;
+            if (managed) {
+                clients[nests[n].index] = nests[n].children[c];
+                found = true;
+            } else {
+                nests[n].grandchildren.insert(nests[n].grandchildren.end(), inside.begin(), inside.end());
             }
         }
-        if (probes.empty()) break;
+        if (!found && !nests[n].grandchildren.empty()) unresolved.push_back(&nests[n]);
+    }
 
-        std::vector<bool> found(topLevel.size(), false);
-        std::vector<std::vector<xcb_window_t>> next(topLevel.size());
-        for (const Probe& probe : probes) {
-            const bool managed = TakeProperty(connection, probe.state).type != XCB_ATOM_NONE;
-            if (managed && !found[probe.topLevelIndex]) {
-                found[probe.topLevelIndex] = true;
-                clients[probe.topLevelIndex] = probe.window;
-            }
-            if (descend) {
-                std::vector<xcb_window_t> children = TakeChildren(connection, probe.tree);
-                next[probe.topLevelIndex].insert(next[probe.topLevelIndex].end(), children.begin(), children.end());
+    std::vector<std::vector<xcb_get_property_cookie_t>> grandchildProbes(unresolved.size());
+    for (std::size_t u = 0; u < unresolved.size(); ++u) {
+        for (xcb_window_t grandchild : unresolved[u]->grandchildren) {
+            grandchildProbes[u].push_back(RequestWmState(connection, grandchild, wmState));
+        }
+    }
+    for (std::size_t u = 0; u < unresolved.size(); ++u) {
+        bool found = false;
+        for (std::size_t g = 0; g < grandchildProbes[u].size(); ++g) {
+            if (TakeHasProperty(connection, grandchildProbes[u][g]) && !found) {
+                clients[unresolved[u]->index] = unresolved[u]->grandchildren[g];
+                found = true;
             }
         }
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (found[i]) next[i].clear();
-        }
-        level = std::move(next);
     }
     return clients;
 }
