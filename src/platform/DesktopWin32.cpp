@@ -70,9 +70,9 @@ std::string GetWindowClassName(WindowHandle window) {
 }
 
 std::string GetWindowTitle(WindowHandle window) {
-    // GetWindowTextW reads another process's title without sending it a message, so a hung
-    // Lumetra cannot stall a scan; GetWindowTextLengthW would send WM_GETTEXTLENGTH and wait.
-    // The buffer grows until the title fits with room to spare.
+    // GetWindowTextW is documented to read another process's title without sending it a message,
+    // so a hung Lumetra cannot stall a scan; GetWindowTextLengthW has no such promise. So no
+    // length first: the buffer grows until the title fits with room to spare.
     std::vector<wchar_t> title(256);
     for (;;) {
         const int capacity = static_cast<int>(title.size());

@@ -28,8 +28,8 @@ namespace {
 }  // namespace
 
 NewFileResult WriteNewTextFile(const std::filesystem::path& path, const std::string& text) {
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         if (errno == EEXIST) return NewFileResult::NameTaken;
         ThrowErrno(errno, "cannot create", path);

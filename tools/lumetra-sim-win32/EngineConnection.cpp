@@ -44,7 +44,8 @@ nlohmann::json EngineConnection::Request(const nlohmann::json& request) {
     const std::string line = request.dump() + "\n";
     std::size_t sent = 0;
     while (sent < line.size()) {
-        const int n = ::send(static_cast<SOCKET>(socket), line.data() + sent, static_cast<int>(line.size() - sent), 0);
+        const int n =
+            ::send(static_cast<SOCKET>(socket), line.data() + sent, static_cast<int>(line.size() - sent), 0);
         if (n <= 0) throw EngineGone();
         sent += static_cast<std::size_t>(n);
     }

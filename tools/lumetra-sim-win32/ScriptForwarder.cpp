@@ -5,8 +5,12 @@
 #include "Utf8.h"
 #include "WinePaths.h"
 
-ScriptForwarder::ScriptForwarder(std::uint16_t enginePort, StandInWindow& window, std::filesystem::path keepFolder)
-    : engine(enginePort), window(window), keepFolder(std::move(keepFolder)), thread(&ScriptForwarder::Run, this) {}
+ScriptForwarder::ScriptForwarder(std::uint16_t enginePort, StandInWindow& window,
+                                 std::filesystem::path keepFolder)
+    : engine(enginePort),
+      window(window),
+      keepFolder(std::move(keepFolder)),
+      thread(&ScriptForwarder::Run, this) {}
 
 ScriptForwarder::~ScriptForwarder() {
     {
@@ -53,6 +57,8 @@ void ScriptForwarder::TakeScript(const std::string& announcedPath) {
         std::filesystem::copy_file(windowsPath, keepFolder / windowsPath.filename(),
                                    std::filesystem::copy_options::overwrite_existing, missing);
     }
-    const nlohmann::json answer = engine.Request({{"cmd", "take_script"}, {"path", UnixPathOf(windowsPath.wstring())}});
-    if (answer.contains("title") && answer["title"].is_string()) window.PostTitle(answer["title"].get<std::string>());
+    const nlohmann::json answer =
+        engine.Request({{"cmd", "take_script"}, {"path", UnixPathOf(windowsPath.wstring())}});
+    if (answer.contains("title") && answer["title"].is_string())
+        window.PostTitle(answer["title"].get<std::string>());
 }

@@ -22,8 +22,8 @@ StandInWindow::StandInWindow(const std::string& utf8Title, CopyDataHandler onCop
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kClassName;
     if (RegisterClassW(&windowClass) == 0) throw std::runtime_error("cannot register the window class");
-    window = CreateWindowExW(0, kClassName, Widen(utf8Title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640,
-                             240, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    window = CreateWindowExW(0, kClassName, Widen(utf8Title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                             40, 640, 240, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) throw std::runtime_error("cannot create the window");
 }
 
@@ -71,7 +71,8 @@ LRESULT StandInWindow::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARA
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             try {
                 const auto* bytes = static_cast<const char*>(record->lpData);
-                onCopyData(record->dwData, record->cbData == 0 ? std::string() : std::string(bytes, record->cbData));
+                onCopyData(record->dwData,
+                           record->cbData == 0 ? std::string() : std::string(bytes, record->cbData));
             } catch (const std::exception& error) {
                 std::cerr << "lumetra-sim-win32: a record was lost: " << error.what() << std::endl;
             }

@@ -11,7 +11,7 @@
 #include <string>
 
 class StandInWindow {
-public:
+  public:
     // Called on the window thread, inside the window procedure, for every record.
     using CopyDataHandler = std::function<void(std::uintptr_t dwData, const std::string& bytes)>;
 
@@ -35,11 +35,11 @@ public:
     // gone already are lost, harmlessly.
     void PostClose();
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
-    HWND window = nullptr;  // set once, before any other thread learns of the window
+    HWND window = nullptr;   // set once, before any other thread learns of the window
     bool destroyed = false;  // window thread only
     CopyDataHandler onCopyData;
     std::atomic<bool> hung{false};

@@ -12,8 +12,8 @@ namespace {
 using UnixFileNameFunction = char*(CDECL*)(const wchar_t*);
 
 UnixFileNameFunction WineUnixFileName() {
-    static const auto function = reinterpret_cast<UnixFileNameFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    static const auto function = reinterpret_cast<UnixFileNameFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (function == nullptr) throw std::runtime_error("not running under Wine: no wine_get_unix_file_name");
     return function;
 }

@@ -54,7 +54,7 @@ int wmain(int argc, wchar_t** argv) {
 
         ScriptForwarder* forwarder = nullptr;  // records arrive only once the message loop runs
         StandInWindow window(state.at("title").get<std::string>(), [&forwarder](std::uintptr_t dwData,
-                                                                                  const std::string& bytes) {
+                                                                                const std::string& bytes) {
             if (dwData == kRunScriptFile) {
                 forwarder->Forward(bytes);
             } else {

@@ -13,7 +13,7 @@ namespace {
 
 // Points the temporary folder (GetTempPathW reads TMP first) elsewhere for one test.
 class TemporaryFolderOverride {
-public:
+  public:
     explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
         const wchar_t* old = _wgetenv(L"TMP");
         previous = old != nullptr ? old : L"";
@@ -21,7 +21,7 @@ public:
     }
     ~TemporaryFolderOverride() { _wputenv((L"TMP=" + previous).c_str()); }
 
-private:
+  private:
     std::wstring previous;
 };
 
@@ -53,8 +53,8 @@ std::string RunCopyInstalledAt(const std::filesystem::path& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
         return "";
     }
@@ -70,9 +70,11 @@ std::string RunCopyInstalledAt(const std::filesystem::path& folder) {
 // Windows (without long-path opt-in) and Wine start no program from a path beyond MAX_PATH, so
 // the install is deep only in letters, not in length.
 TEST(LoadScriptTemplateOnWindows, ANonAsciiInstallFindsItsTemplatesWithLfLineEnds) {
-    const auto folder = ScratchFolder() / std::filesystem::u8path("Plugins Überblick シーン") / "com.korvane.lumetra.sdPlugin";
+    const auto folder = ScratchFolder() / std::filesystem::u8path("Plugins Überblick シーン") /
+                        "com.korvane.lumetra.sdPlugin";
     std::filesystem::create_directories(folder / "UIX");
-    WriteBytes(folder / "UIX" / "switch_to_scene.lua", "local name = \"OBJECT_NAME\"\r\nlumetra.switch_scene(name)\r\n");
+    WriteBytes(folder / "UIX" / "switch_to_scene.lua",
+               "local name = \"OBJECT_NAME\"\r\nlumetra.switch_scene(name)\r\n");
 
     const std::string report = RunCopyInstalledAt(folder);
     EXPECT_EQ(report, (folder / "lumetra-plugin.exe").u8string() + "\n" +

@@ -7,7 +7,8 @@
 
 std::filesystem::path ScratchFolder() {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("lumetra-win32-tests-" + std::to_string(_getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("lumetra-win32-tests-" + std::to_string(_getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         return path;

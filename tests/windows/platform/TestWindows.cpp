@@ -27,8 +27,9 @@ void RegisterClassOnce(const std::wstring& className) {
 }
 
 HWND CreateTopLevel(const std::wstring& className, const std::wstring& title, bool visible, void* parameter) {
-    HWND window = CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
-                                  0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), parameter);
+    HWND window =
+        CreateWindowExW(0, className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0),
+                        0, 0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), parameter);
     if (window == nullptr) throw std::runtime_error("CreateWindowExW failed");
     return window;
 }
@@ -100,7 +101,8 @@ LRESULT CopyDataReceiver::OnMessage(HWND window, UINT message, WPARAM wParam, LP
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             std::unique_lock<std::mutex> lock(mutex);
             const auto* bytes = static_cast<const char*>(record->lpData);
-            records.push_back({record->dwData, record->cbData == 0 ? std::string() : std::string(bytes, record->cbData)});
+            records.push_back(
+                {record->dwData, record->cbData == 0 ? std::string() : std::string(bytes, record->cbData)});
             changed.wait(lock, [this] { return !hung; });
             return TRUE;
         }
