@@ -10,6 +10,7 @@
 #include "bridge/BridgeState.h"
 #include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptTemplate.h"
+#include "text/JsonNesting.h"
 
 namespace {
 
@@ -21,11 +22,13 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// The output file's JSON value; null when it is missing or not valid JSON.
+// The output file's JSON value; null when it is missing, not valid JSON, or nested too deeply
+// to be handled safely.
 nlohmann::json ReadOutput(const std::filesystem::path& path) {
     std::ifstream file(path);
     if (!file) return nullptr;
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!JsonNestingWithin(text)) return nullptr;
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     return value.is_discarded() ? nlohmann::json() : value;
 }

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bridge/ScriptOutput.h"
+#include "streamdeck/EventDispatch.h"
+#include "support/RecordingPlugin.h"
+#include "support/TestFolders.h"
+#include "text/JsonNesting.h"
+
+namespace {
+
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    bool within;
+};
+
+class NestingTable : public testing::TestWithParam<Case> {};
+
+TEST_P(NestingTable, CountsOnlyBracketsOutsideStrings) {
+    EXPECT_EQ(JsonNestingWithin(GetParam().text, GetParam().limit), GetParam().within);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NestingTable,
+    testing::Values(Case{"flat", R"({"a":1,"b":[1,2]})", 2, true},
+                    Case{"at_the_limit", R"({"a":{"b":[]}})", 3, true},
+                    Case{"one_past", R"({"a":{"b":[[]]}})", 3, false},
+                    Case{"siblings_do_not_add_up", "[[],[],[],[]]", 2, true},
+                    Case{"brackets_in_strings", R"({"a":"[[[[{{{{"})", 1, true},
+                    Case{"escaped_quote_keeps_the_string_open", R"(["\"[[[["])", 1, true},
+                    Case{"escaped_backslash_closes_it", R"(["\\",[[]]])", 2, false},
+                    Case{"stray_closers_never_go_below_zero", "]]]]][[", 1, false},
+                    Case{"not_json_at_all", "keyDown", 0, true}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Regression: a message nested 100,000 levels deep (200 kB, well under the socket's message
+// limit) crashed the plugin: copying the payload recursed until the main thread's stack ran out.
+TEST(DeeplyNestedJson, AMessageIsDroppedBeforeAnyCall) {
+    RecordingPlugin plugin;
+    const std::string message =
+        R"({"event":"sendToPlugin","action":"a","context":"c","payload":{"lm_object_name":"S","x":)" +
+        Nested(100000) + "}}";
+    EXPECT_THROW(DispatchEvent(plugin, message), std::invalid_argument);
+    EXPECT_TRUE(plugin.Calls().empty());
+
+    const std::string deepButFine =
+        R"({"event":"sendToPlugin","context":"c","payload":)" + Nested(kMaxJsonNesting - 1) + "}";
+    DispatchEvent(plugin, deepButFine);
+    EXPECT_EQ(plugin.Calls().size(), 1u);
+}
+
+TEST(DeeplyNestedJson, AnOutputFileReadsAsNoAnswer) {
+    const std::filesystem::path output = test_folders::TempFolder() / "deep-output.json";
+    test_folders::WriteFile(output, R"({"scenes":)" + Nested(100000) + "}");
+    int calls = 0;
+    nlohmann::json received = "untouched";
+    WaitForScriptOutput({test_folders::TempFolder() / "taken-script.lua", output, [&](const nlohmann::json& value) {
+                             ++calls;
+                             received = value;
+                         }});
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(received.is_null());
+    std::filesystem::remove(output);
+}
+
+}  // namespace
