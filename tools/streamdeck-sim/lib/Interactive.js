@@ -19,7 +19,6 @@ export function runInteractive(session, { input = process.stdin, output = proces
 
     const draw = () => {
         const lines = [
-            '\x1b[H\x1b[2J',
             'Stream Deck simulator — arrows: choose  Enter/Space: press  1-9: press key N',
             '                         i: inspector  l: start/stop Lumetra  q: quit',
             '',
@@ -28,13 +27,14 @@ export function runInteractive(session, { input = process.stdin, output = proces
             `Lumetra: ${session.lumetra?.running ? 'running' : 'not running'}    plugin: ${app.pluginSocket ? 'connected' : app.plugin?.describeExit() ?? 'not started'}`,
             status,
         ];
-        if (webUrl) lines.splice(3, 0, `The deck as a web page: ${webUrl}`);
+        if (webUrl) lines.splice(2, 0, `The deck as a web page: ${webUrl}`);
         const client = selected && session.inspectors.get(selected.id);
         if (client) {
             lines.push(`Inspector of ${selected.id}, latest messages:`);
             for (const { message } of client.received.slice(-INSPECTOR_LINES)) lines.push(`  ${JSON.stringify(message.payload)}`);
         }
-        output.write(lines.join('\n') + '\n');
+        // Home and clear, then the whole screen.
+        output.write(`\x1b[H\x1b[2J${lines.join('\n')}\n`);
     };
 
     const press = async (key) => {

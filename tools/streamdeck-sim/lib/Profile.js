@@ -6,16 +6,12 @@ export const DEFAULT_DEVICE = { name: 'Stream Deck', columns: 5, rows: 3, type: 
 
 export function loadProfile(path) {
     const profile = JSON.parse(readFileSync(path, 'utf8'));
-    return normaliseProfile(profile, path);
-}
-
-export function normaliseProfile(profile, source = 'profile') {
     const device = { ...DEFAULT_DEVICE, ...(profile.device ?? {}) };
-    const keys = (profile.keys ?? []).map((key, index) => {
+    const keys = profile.keys ?? [];
+    keys.forEach((key, index) => {
         if (typeof key.id !== 'string' || typeof key.kind !== 'string') {
-            throw new Error(`${source}: key ${index + 1} needs a string "id" and "kind"`);
+            throw new Error(`${path}: key ${index + 1} needs a string "id" and "kind"`);
         }
-        return key;
     });
     return { device, keys };
 }
