@@ -105,7 +105,7 @@ TEST_F(StandInWindow, ObjectListsArriveWholeEveryTime) {
 
 TEST_F(StandInWindow, MisbehaviourShowsAsAMissingAnswer) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
-    control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 300}});
+    control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 1000}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(outputFile); })) << "the late answer still comes";
 
