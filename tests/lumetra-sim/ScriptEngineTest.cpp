@@ -46,6 +46,9 @@ TEST_F(Engine, AFailedScriptChangesNothingAndIsStillRemoved) {
 TEST_F(Engine, LogsEveryAnnouncementWithItsText) {
     Take("lumetra.switch_scene('Pause')");
     engine.TakeScript((folder / "gone.lua").string(), Clock::now());
+    std::filesystem::create_directory(folder / "folder.lua");
+    engine.TakeScript((folder / "folder.lua").string(), Clock::now());
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.lua"));
     engine.RecordIgnored(7, "/tmp/x.lua");
     engine.RecordNotTaken("/tmp/y.lua");
     json log = json::array();
@@ -54,9 +57,11 @@ TEST_F(Engine, LogsEveryAnnouncementWithItsText) {
         {{"seq", 1}, {"file", scriptFile.string()}, {"text", "lumetra.switch_scene('Pause')"}, {"result", "ok"}},
         {{"seq", 2}, {"file", (folder / "gone.lua").string()}, {"text", ""}, {"result", "error"},
          {"message", "cannot read the script file"}},
-        {{"seq", 3}, {"file", "/tmp/x.lua"}, {"text", ""}, {"result", "ignored"},
+        {{"seq", 3}, {"file", (folder / "folder.lua").string()}, {"text", ""}, {"result", "error"},
+         {"message", "cannot read the script file"}},
+        {{"seq", 4}, {"file", "/tmp/x.lua"}, {"text", ""}, {"result", "ignored"},
          {"message", "record with dwData 7 is not a script"}},
-        {{"seq", 4}, {"file", "/tmp/y.lua"}, {"text", ""}, {"result", "not_taken"}},
+        {{"seq", 5}, {"file", "/tmp/y.lua"}, {"text", ""}, {"result", "not_taken"}},
     };
     EXPECT_EQ(log, expected);
     const std::string text = TempFolder::Read(folder / "sim.log");

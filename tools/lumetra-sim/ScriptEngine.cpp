@@ -30,8 +30,11 @@ ScriptEngine::ScriptEngine(ObjectModel model, TextLog& log) : model(std::move(mo
 
 const ScriptLogEntry& ScriptEngine::TakeScript(const std::string& path, Clock::time_point now) {
     ScriptLogEntry entry{0, path, "", "ok", ""};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::error_code typeError;
+    std::ifstream file;
+    // Only a plain file is a script: a directory would open, read as nothing and be removed.
+    if (std::filesystem::is_regular_file(path, typeError)) file.open(path, std::ios::binary);
+    if (!file.is_open()) {
         entry.result = "error";
         entry.message = "cannot read the script file";
         return Record(std::move(entry));
