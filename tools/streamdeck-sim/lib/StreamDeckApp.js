@@ -119,9 +119,9 @@ export class StreamDeckApp extends EventEmitter {
 
     // Adds a key to the page, at the first free place unless it names one; it appears at once when
     // the plugin is registered, else on registration.
-    addKey(spec) {
-        if (this.keys.has(spec.id)) throw new Error(`there is already a key "${spec.id}"`);
-        const key = new Key(spec.column === undefined ? { ...spec, ...this.#freePlace() } : spec);
+    addKey(wanted) {
+        if (this.keys.has(wanted.id)) throw new Error(`there is already a key "${wanted.id}"`);
+        const key = new Key(wanted.column === undefined ? { ...wanted, ...this.#freePlace() } : wanted);
         this.keys.set(key.id, key);
         this.keysByContext.set(key.context, key);
         if (this.registeredAt !== null) this.appear(key);

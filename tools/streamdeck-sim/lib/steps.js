@@ -121,15 +121,15 @@ const VERBS = {
     key: (args) => {
         const id = args.word('a key name');
         const kind = args.word('scene, hotkey, output or an action identifier');
-        const spec = { id, kind };
-        if (args.peek()?.json) spec.name = args.string('the object name');
+        const wanted = { id, kind };
+        if (args.peek()?.json) wanted.name = args.string('the object name');
         if (args.optionalWord('at')) {
             const place = /^(\d+),(\d+)$/.exec(args.word('COLUMN,ROW'));
             if (!place) throw new ScenarioSyntaxError('expected COLUMN,ROW after "at"');
-            spec.column = Number(place[1]);
-            spec.row = Number(place[2]);
+            wanted.column = Number(place[1]);
+            wanted.row = Number(place[2]);
         }
-        return action(async (session) => session.app.addKey(spec));
+        return action(async (session) => session.app.addKey(wanted));
     },
 
     appear: (args) => {
