@@ -1,0 +1,118 @@
+// One deck, one Lumetra stand-in and one plugin for a measured run: the simulator's Stream Deck
+// application and stand-in client (tools/streamdeck-sim), a private temporary folder, and waits
+// on what the keys show.
+
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+import { LumetraStandIn } from '../../tools/streamdeck-sim/lib/LumetraStandIn.js';
+import { Record } from '../../tools/streamdeck-sim/lib/Record.js';
+import { StreamDeckApp } from '../../tools/streamdeck-sim/lib/StreamDeckApp.js';
+
+export class Rig {
+    constructor({ lumetraExe, collection }) {
+        this.lumetraExe = lumetraExe;
+        this.collectionValue = collection;
+    }
+
+    async begin() {
+        this.tempFolder = mkdtempSync(join(tmpdir(), 'lumetra-bench-'));
+        this.env = { ...process.env, TMPDIR: this.tempFolder };
+        this.collection = join(this.tempFolder, 'collection.json');
+        writeFileSync(this.collection, JSON.stringify(this.collectionValue));
+        this.record = new Record();
+        // A long run would keep every message; the measurements need only the live key model.
+        this.record.add = (from, to, text) => ({ at: this.record.now(), from, to, text });
+        this.app = new StreamDeckApp({ record: this.record });
+        await this.app.listen();
+        this.lumetra = new LumetraStandIn(this.lumetraExe, { collection: this.collection, env: this.env });
+        await this.lumetra.start();
+    }
+
+    now() {
+        return this.record.now();
+    }
+
+    addKey(spec) {
+        return this.app.addKey(spec);
+    }
+
+    // Starts `command` with `prefixArgs` before the application's own four pairs.
+    launch(command, prefixArgs = []) {
+        const args = [...prefixArgs, ...this.app.standardArguments()];
+        this.spawnedAt = this.now();
+        this.plugin = this.app.launchPlugin(command, { args, env: this.env });
+        return this.plugin;
+    }
+
+    // Resolves once `predicate()` holds, checked on every change the plugin makes; rejects after
+    // `timeoutMs`.
+    waitFor(predicate, timeoutMs, what) {
+        if (predicate()) return Promise.resolve(this.now());
+        return new Promise((resolve, reject) => {
+            const check = () => {
+                if (!predicate()) return;
+                finish();
+                resolve(this.now());
+            };
+            const finish = () => {
+                clearTimeout(timer);
+                this.app.off('change', check);
+            };
+            const timer = setTimeout(() => {
+                finish();
+                reject(new Error(`${what} did not happen within ${timeoutMs} ms`));
+            }, timeoutMs);
+            this.app.on('change', check);
+        });
+    }
+
+    async lumetraCommand(command) {
+        const answer = await this.lumetra.request(command, { quiet: true });
+        if (answer?.ok !== true) throw new Error(`the stand-in refused ${JSON.stringify(command)}: ${JSON.stringify(answer)}`);
+        return answer;
+    }
+
+    // Ends the plugin (closing its connection, or stopping it when `kill`), the stand-in and the
+    // deck. Returns the plugin's exit.
+    async end({ kill = false } = {}) {
+        let exit = null;
+        if (this.plugin?.running) {
+            if (kill) {
+                exit = await this.plugin.stop();
+            } else {
+                this.app.closePlugin();
+                const timer = setTimeout(() => this.plugin.stop(), 10000);
+                exit = await this.plugin.exited;
+                clearTimeout(timer);
+            }
+        } else {
+            exit = this.plugin?.exit ?? null;
+        }
+        await this.app.shutdown();
+        await this.lumetra.stop();
+        rmSync(this.tempFolder, { recursive: true, force: true });
+        return exit;
+    }
+}
+
+export function sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+export function percentile(values, p) {
+    if (values.length === 0) return NaN;
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+
+export function median(values) {
+    if (values.length === 0) return NaN;
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = Math.floor(sorted.length / 2);
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+export { performance };

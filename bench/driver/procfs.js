@@ -1,0 +1,54 @@
+// What the kernel says a process costs: CPU time from /proc/<pid>/stat, memory from
+// /proc/<pid>/status. A process tree counts its descendants too (the peer's native helper).
+
+import { readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+
+// utime + stime of all the process's threads, in seconds.
+export function cpuSeconds(pid) {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    // The command name may hold blanks and parentheses: fields count from the last ')'.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+}
+
+// { peakKb (VmHWM), rssKb (VmRSS), threads }
+export function memory(pid) {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? NaN);
+    return { peakKb: field('VmHWM'), rssKb: field('VmRSS'), threads: field('Threads') };
+}
+
+export function descendants(pid) {
+    const found = [];
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+        let children = '';
+        try {
+            children = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+        } catch {
+            continue;  // the thread ended meanwhile
+        }
+        for (const child of children.split(' ').filter(Boolean).map(Number)) found.push(child, ...descendants(child));
+    }
+    return found;
+}
+
+// The same figures for a process and all its descendants, summed.
+export function treeCost(pid) {
+    const total = { cpuSeconds: 0, peakKb: 0, rssKb: 0, threads: 0, processes: 0 };
+    for (const member of [pid, ...descendants(pid)]) {
+        try {
+            const m = memory(member);
+            total.cpuSeconds += cpuSeconds(member);
+            total.peakKb += m.peakKb;
+            total.rssKb += m.rssKb;
+            total.threads += m.threads;
+            total.processes += 1;
+        } catch {
+            // ended between the listing and the read
+        }
+    }
+    return total;
+}

@@ -1,0 +1,168 @@
+// The C++ plugin and the Node.js SDK peer (bench/peer) doing the same job, driven the same way,
+// alternately (ours, peer, ours, peer, ...): launch and registration, 32 keys appearing (16 scene,
+// 16 output), then a measured window of mirroring Lumetra's state at 4 Hz while Lumetra changes
+// every 1.5 s, on a display with 100 other top-level windows. Needs $DISPLAY.
+//
+// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--out FILE]
+// Prints one JSON object per run as it ends, then writes all of them to FILE.
+
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+import { treeCost } from './procfs.js';
+import { Rig, percentile, sleep } from './Rig.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { values: options } = parseArgs({
+    options: {
+        bin: { type: 'string' },
+        pairs: { type: 'string', default: '3' },
+        seconds: { type: 'string', default: '60' },
+        windows: { type: 'string', default: '100' },
+        out: { type: 'string' },
+    },
+});
+const bin = resolve(options.bin);
+// The peer reaches the desktop through the helper of this build.
+process.env.LUMETRA_WINDOW_HELPER = join(bin, 'lumetra-window-helper');
+const windowMs = Number(options.seconds) * 1000;
+const CHANGE_EVERY_MS = 1500;
+const KEYS_PER_KIND = 16;
+
+const scenes = Array.from({ length: KEYS_PER_KIND }, (_, i) => `Scene ${i + 1}`);
+const outputs = Array.from({ length: KEYS_PER_KIND }, (_, i) => `Output ${String.fromCharCode(65 + i)}`);
+const collection = {
+    scenes,
+    current_scene: scenes[0],
+    hotkeys: [{ name: 'Mute Mic' }],
+    outputs: outputs.map((name, i) => ({ name, enabled: i % 2 === 0 })),
+};
+
+const contestants = {
+    ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [] },
+    peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
+};
+
+async function startClutter(count) {
+    const child = spawn(join(bin, 'desktop-clutter'), [String(count)], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = createInterface({ input: child.stdout });
+    await new Promise((resolveReady, reject) => {
+        lines.once('line', (line) => (line === 'ready' ? resolveReady() : reject(new Error(line))));
+        child.once('exit', (code) => reject(new Error(`desktop-clutter ended with ${code}`)));
+    });
+    return child;
+}
+
+// Lumetra's changes in turn: a scene switch, whose key must go to 1, then an output toggled,
+// whose key must follow.
+function* changes() {
+    for (let step = 1; ; step += 1) {
+        if (step % 2) {
+            const scene = scenes[step % scenes.length];
+            yield { command: { cmd: 'switch_scene', name: scene }, key: `scene${step % scenes.length}`, state: 1 };
+        } else {
+            const index = (step / 2) % outputs.length;
+            yield { command: { cmd: 'set_output', name: outputs[index] }, key: `output${index}`, toggle: true };
+        }
+    }
+}
+
+async function measure(name) {
+    const contestant = contestants[name];
+    const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection });
+    await rig.begin();
+    const outputStates = outputs.map((_, i) => i % 2 === 0);
+    for (let i = 0; i < KEYS_PER_KIND; i += 1) {
+        rig.addKey({ id: `scene${i}`, kind: 'scene', name: scenes[i] });
+        rig.addKey({ id: `output${i}`, kind: 'output', name: outputs[i] });
+    }
+    const mirrored = new Set();
+    const noteSetState = (key, event) => {
+        if (event === 'setState') mirrored.add(key);
+    };
+    rig.app.on('change', noteSetState);
+    const plugin = rig.launch(contestant.command, contestant.prefixArgs);
+    await rig.app.waitForRegistration(30000);
+    const registrationMs = rig.app.registeredAt - rig.spawnedAt;
+
+    // Ready once every key shows its title and Lumetra's state.
+    const keys = [...rig.app.keys.values()];
+    const expectedState = (key) => (key.kind === 'scene'
+        ? Number(key.objectName() === scenes[0])
+        : Number(outputStates[outputs.indexOf(key.objectName())]));
+    const readyAt = await rig.waitFor(
+        () => keys.every((key) => key.title !== '' && key.state === expectedState(key) && mirrored.has(key)),
+        30000, 'all 32 keys titled and mirrored');
+    rig.app.off('change', noteSetState);
+    await sleep(1000);
+
+    let setStates = 0;
+    const countSetState = (_key, event) => {
+        if (event === 'setState') setStates += 1;
+    };
+    rig.app.on('change', countSetState);
+    const before = treeCost(plugin.child.pid);
+    const start = rig.now();
+    const latencies = [];
+    const sequence = changes();
+    while (rig.now() - start < windowMs - CHANGE_EVERY_MS) {
+        const change = sequence.next().value;
+        const key = rig.app.key(change.key);
+        let expected = change.state;
+        if (change.toggle) {
+            const index = Number(change.key.slice('output'.length));
+            outputStates[index] = !outputStates[index];
+            change.command.enabled = outputStates[index];
+            expected = Number(outputStates[index]);
+        }
+        await rig.lumetraCommand(change.command);
+        const changedAt = rig.now();
+        await rig.waitFor(() => key.state === expected, 5000, `${change.key} state ${expected}`);
+        latencies.push(key.changedAt.state - changedAt);
+        await sleep(Math.max(0, changedAt + CHANGE_EVERY_MS - rig.now()));
+    }
+    await sleep(Math.max(0, start + windowMs - rig.now()));
+    const elapsedMs = rig.now() - start;
+    const after = treeCost(plugin.child.pid);
+    rig.app.off('change', countSetState);
+
+    const exit = await rig.end({ kill: name === 'peer' });
+    return {
+        plugin: name,
+        registrationMs,
+        keysReadyMs: readyAt - rig.app.registeredAt,
+        peakRssKb: after.peakKb,
+        finalRssKb: after.rssKb,
+        processes: after.processes,
+        threads: after.threads,
+        cpuSeconds: after.cpuSeconds - before.cpuSeconds,
+        cpuPercent: (100 * (after.cpuSeconds - before.cpuSeconds)) / (elapsedMs / 1000),
+        setStatePerSecond: setStates / (elapsedMs / 1000),
+        changeLatencyMs: { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
+        exit,
+    };
+}
+
+const clutter = await startClutter(Number(options.windows));
+const results = [];
+try {
+    for (let pair = 1; pair <= Number(options.pairs); pair += 1) {
+        for (const name of ['ours', 'peer']) {
+            const result = { pair, ...(await measure(name)) };
+            results.push(result);
+            console.log(JSON.stringify(result));
+        }
+    }
+} finally {
+    clutter.stdin.end();
+}
+if (options.out) writeFileSync(options.out, JSON.stringify(results, null, 2));
+const oursExits = results.filter((r) => r.plugin === 'ours' && r.exit?.code !== 0);
+if (oursExits.length > 0) {
+    console.error(`our plugin did not end with 0 after its connection closed: ${JSON.stringify(oursExits.map((r) => r.exit))}`);
+    process.exit(1);
+}
