@@ -8,6 +8,9 @@ namespace x11 {
 
 namespace {
 
+// Each request costs the server a reply of its own, so the search asks only what the previous
+// batch left open: a round trip is cheaper than a hundred requests.
+
 std::vector<xcb_window_t> TakeChildren(xcb_connection_t* connection, xcb_query_tree_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection, cookie, &error));
@@ -17,20 +20,47 @@ std::vector<xcb_window_t> TakeChildren(xcb_connection_t* connection, xcb_query_t
     return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
 }
 
-xcb_get_property_cookie_t RequestWmState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState) {
-    return xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+// The windows inside each of `windows`, in order, with one batch of requests.
+std::vector<std::vector<xcb_window_t>> ChildrenOfEach(xcb_connection_t* connection,
+                                                      const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) cookies.push_back(xcb_query_tree(connection, window));
+    std::vector<std::vector<xcb_window_t>> children;
+    children.reserve(windows.size());
+    for (xcb_query_tree_cookie_t cookie : cookies) children.push_back(TakeChildren(connection, cookie));
+    return children;
 }
 
-bool TakeHasProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
-    return TakeProperty(connection, cookie).type != XCB_ATOM_NONE;
-}
-
-// A top-level window with windows inside it, and what is known of them so far.
+// A top-level window with windows inside it, and the candidates for its client at one depth.
 struct Nest {
     std::size_t index;  // into the top-level list
-    std::vector<xcb_window_t> children;
-    std::vector<xcb_window_t> grandchildren;
+    std::vector<xcb_window_t> candidates;
+    bool resolved = false;
 };
+
+// Probes the candidates of every unresolved nest for WM_STATE with one batch of requests, and
+// takes the first that carries it.
+void ProbeWmState(xcb_connection_t* connection, xcb_atom_t wmState, std::vector<Nest>& nests,
+                  std::vector<xcb_window_t>& clients) {
+    std::vector<std::vector<xcb_get_property_cookie_t>> cookies(nests.size());
+    for (std::size_t n = 0; n < nests.size(); ++n) {
+        if (nests[n].resolved) continue;
+        for (xcb_window_t candidate : nests[n].candidates) {
+            cookies[n].push_back(
+                xcb_get_property(connection, 0, candidate, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        }
+    }
+    for (std::size_t n = 0; n < nests.size(); ++n) {
+        for (std::size_t c = 0; c < cookies[n].size(); ++c) {
+            const bool managed = TakeProperty(connection, cookies[n][c]).type != XCB_ATOM_NONE;
+            if (managed && !nests[n].resolved) {
+                clients[nests[n].index] = nests[n].candidates[c];
+                nests[n].resolved = true;
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -39,63 +69,36 @@ std::vector<xcb_window_t> TopLevelClientWindows(xcb_connection_t* connection, xc
     const std::vector<xcb_window_t> topLevel = TakeChildren(connection, xcb_query_tree(connection, root));
     std::vector<xcb_window_t> clients = topLevel;
 
-    // A window with nothing inside is its own client, whatever it carries: without a reparenting
-    // window manager that is nearly every window, and it costs one request each.
-    std::vector<xcb_query_tree_cookie_t> trees;
-    trees.reserve(topLevel.size());
-    for (xcb_window_t window : topLevel) trees.push_back(xcb_query_tree(connection, window));
+    // A window with nothing inside is its own client: without a reparenting window manager that
+    // is nearly every window. The top-level window's own WM_STATE is not asked for: a managed
+    // window that is not in a frame has no managed window inside, so it ends up as itself anyway.
+    std::vector<std::vector<xcb_window_t>> inside = ChildrenOfEach(connection, topLevel);
     std::vector<Nest> nests;
     for (std::size_t i = 0; i < topLevel.size(); ++i) {
-        std::vector<xcb_window_t> children = TakeChildren(connection, trees[i]);
-        if (!children.empty()) nests.push_back({i, std::move(children), {}});
+        if (!inside[i].empty()) nests.push_back({i, std::move(inside[i])});
     }
     if (nests.empty()) return clients;
 
-    // The window itself, then its children, in one batch; the children's children come next.
-    struct ChildProbe {
-        xcb_get_property_cookie_t state;
-        xcb_query_tree_cookie_t tree;
-    };
-    std::vector<xcb_get_property_cookie_t> selfProbes;
-    std::vector<std::vector<ChildProbe>> childProbes(nests.size());
-    for (std::size_t n = 0; n < nests.size(); ++n) {
-        selfProbes.push_back(RequestWmState(connection, topLevel[nests[n].index], wmState));
-        for (xcb_window_t child : nests[n].children) {
-            childProbes[n].push_back({RequestWmState(connection, child, wmState), xcb_query_tree(connection, child)});
-        }
-    }
-    std::vector<Nest*> unresolved;
-    for (std::size_t n = 0; n < nests.size(); ++n) {
-        bool found = TakeHasProperty(connection, selfProbes[n]);
-        for (std::size_t c = 0; c < nests[n].children.size(); ++c) {
-            const bool managed = TakeHasProperty(connection, childProbes[n][c].state);
-            std::vector<xcb_window_t> inside = TakeChildren(connection, childProbes[n][c].tree);
-            if (found) continue;
-            if (managed) {
-                clients[nests[n].index] = nests[n].children[c];
-                found = true;
-            } else {
-                nests[n].grandchildren.insert(nests[n].grandchildren.end(), inside.begin(), inside.end());
-            }
-        }
-        if (!found && !nests[n].grandchildren.empty()) unresolved.push_back(&nests[n]);
-    }
+    // A frame normally holds the client directly.
+    ProbeWmState(connection, wmState, nests, clients);
 
-    std::vector<std::vector<xcb_get_property_cookie_t>> grandchildProbes(unresolved.size());
-    for (std::size_t u = 0; u < unresolved.size(); ++u) {
-        for (xcb_window_t grandchild : unresolved[u]->grandchildren) {
-            grandchildProbes[u].push_back(RequestWmState(connection, grandchild, wmState));
+    // Otherwise the client is one level further in, under an inner window of the frame's own.
+    std::vector<xcb_window_t> children;
+    for (const Nest& nest : nests) {
+        if (!nest.resolved) children.insert(children.end(), nest.candidates.begin(), nest.candidates.end());
+    }
+    if (children.empty()) return clients;
+    const std::vector<std::vector<xcb_window_t>> grandchildren = ChildrenOfEach(connection, children);
+    std::size_t next = 0;
+    for (Nest& nest : nests) {
+        if (nest.resolved) continue;
+        const std::size_t childCount = nest.candidates.size();
+        nest.candidates.clear();
+        for (std::size_t c = 0; c < childCount; ++c, ++next) {
+            nest.candidates.insert(nest.candidates.end(), grandchildren[next].begin(), grandchildren[next].end());
         }
     }
-    for (std::size_t u = 0; u < unresolved.size(); ++u) {
-        bool found = false;
-        for (std::size_t g = 0; g < grandchildProbes[u].size(); ++g) {
-            if (TakeHasProperty(connection, grandchildProbes[u][g]) && !found) {
-                clients[unresolved[u]->index] = unresolved[u]->grandchildren[g];
-                found = true;
-            }
-        }
-    }
+    ProbeWmState(connection, wmState, nests, clients);
     return clients;
 }
 

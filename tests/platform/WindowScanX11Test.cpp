@@ -134,16 +134,20 @@ TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
     const auto inner = desktop.Create(true, deepFrame);
     const auto deepClient = desktop.Create(true, inner);
     desktop.SetWmState(deepClient);
-    // A managed window the manager did not reparent, and a window with children but no client.
+    // Managed windows the manager did not reparent, one of them with a part of its own inside.
     const auto unframed = desktop.Create();
     desktop.SetWmState(unframed);
     const auto container = desktop.Create();
+    desktop.SetWmState(container);
     const auto part = desktop.Create(true, container);
+    // A window with windows inside but no client among them.
+    const auto unmanaged = desktop.Create();
+    desktop.Create(true, desktop.Create(true, unmanaged));
     desktop.Sync();
 
     const std::set<platform::WindowHandle> mine{frame, client, deepFrame, decoration, inner, deepClient,
-                                                unframed, container, part};
-    EXPECT_EQ(EnumerateAmong(mine), (Handles{client, deepClient, unframed, container}));
+                                                unframed, container, part, unmanaged};
+    EXPECT_EQ(EnumerateAmong(mine), (Handles{client, deepClient, unframed, container, unmanaged}));
 
     std::string classSeen;
     platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {

@@ -48,6 +48,10 @@ void X11TestWindows::Raise(std::uintptr_t window) {
     xcb_configure_window(display.connection.get(), Id(window), XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
+void X11TestWindows::Reparent(std::uintptr_t window, std::uintptr_t parent) {
+    xcb_reparent_window(display.connection.get(), Id(window), Id(parent), 0, 0);
+}
+
 void X11TestWindows::Destroy(std::uintptr_t window) { xcb_destroy_window(display.connection.get(), Id(window)); }
 
 void X11TestWindows::Sync() {

@@ -23,6 +23,8 @@ public:
     // What a window manager puts on the application windows it manages.
     void SetWmState(std::uintptr_t window);
     void Raise(std::uintptr_t window);
+    // Moves a window (anybody's) into `parent`, as a reparenting window manager does with a frame.
+    void Reparent(std::uintptr_t window, std::uintptr_t parent);
     void Destroy(std::uintptr_t window);
 
     // Returns once the server has carried out every request made so far, so that other
