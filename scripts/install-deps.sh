@@ -14,6 +14,8 @@ packages=(
     nodejs
     # the bundle: icons drawn from SVG, the inspector and the simulator's page tested in a browser
     librsvg2-bin chromium
+    # Windows: the MinGW-w64 cross build (GoogleTest from source) and its tests under Wine
+    g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 missing=()

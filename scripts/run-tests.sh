@@ -24,3 +24,9 @@ scripts/validate-bundle.sh
 
 stage "browser tests: the property inspector and the simulator's page"
 scripts/browser-tests.sh build
+
+stage "Windows: cross build, bundle in dist/, tests under Wine"
+windows_start=$SECONDS
+scripts/build-windows.sh build/bin
+tests/windows/run-under-wine.sh build-windows ctest --test-dir build-windows --output-on-failure
+echo "Windows stage: $((SECONDS - windows_start)) s"

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 const char* const kUsage =
-    "usage: lumetra-sim [--headless] [--control-port N] [--collection FILE] [--log FILE]\n"
+    "usage: lumetra-sim [--headless] [--control-port N] [--collection FILE] [--log FILE] [--wine-drives "
+    "DIR]\n"
     "  --headless        no window; scripts come only through the take_script control request\n"
     "  --control-port N  TCP port of the control channel on 127.0.0.1 (0, the default: any free port)\n"
     "  --collection FILE scenes, hotkeys and outputs to start with (default: the shipped collection)\n"
-    "  --log FILE        append the log to FILE instead of writing it to stderr\n";
+    "  --log FILE        append the log to FILE instead of writing it to stderr\n"
+    "  --wine-drives DIR write_file takes \"C:/x\" as DIR/c:/x: DIR is the dosdevices folder of the\n"
+    "                    Wine prefix of a plugin under Wine\n";
 
 namespace {
 
@@ -35,7 +38,8 @@ Options ParseOptions(int argc, const char* const* argv) {
             options.headless = true;
             continue;
         }
-        if (option != "--control-port" && option != "--collection" && option != "--log") {
+        if (option != "--control-port" && option != "--collection" && option != "--log" &&
+            option != "--wine-drives") {
             throw UsageError("unknown option \"" + option + "\"");
         }
         if (i + 1 >= argc) throw UsageError(option + " wants a value");
@@ -43,6 +47,7 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (option == "--control-port") options.controlPort = ParsePort(value);
         if (option == "--collection") options.collection = value;
         if (option == "--log") options.logPath = value;
+        if (option == "--wine-drives") options.wineDrives = value;
     }
     if (options.collection.empty()) options.collection = ShippedCollection();
     return options;

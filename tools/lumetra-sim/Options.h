@@ -11,6 +11,7 @@ struct Options {
     std::uint16_t controlPort = 0;
     std::filesystem::path collection;  // the shipped collection beside the executable when not given
     std::string logPath;               // empty: log to stderr
+    std::filesystem::path wineDrives;  // a Wine prefix's dosdevices folder, for a plugin under Wine
 };
 
 class UsageError : public std::invalid_argument {

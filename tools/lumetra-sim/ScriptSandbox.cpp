@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "LuaJson.h"
+#include "WineDrives.h"
 
 // Built against the C++ flavour of Lua, whose errors are exceptions: the C++ objects of the API
 // functions below are destroyed properly when a Lua error leaves them.
@@ -105,7 +106,7 @@ int CurrentScene(lua_State* L, Run& run) {
 }
 
 int WriteFile(lua_State* L, Run& run) {
-    std::string path = StringArgument(L, 1);
+    std::string path = NativePath(StringArgument(L, 1));
     std::string text = StringArgument(L, 2);
     if (path.empty() || path.front() != '/') return luaL_error(L, "write_file: the path must be absolute");
     run.effects.writes.push_back({std::move(path), std::move(text)});

@@ -11,10 +11,12 @@
 #include "ScriptEngine.h"
 #include "Simulator.h"
 #include "TextLog.h"
+#include "WineDrives.h"
 
 int main(int argc, char** argv) {
     try {
         const Options options = ParseOptions(argc, argv);
+        if (!options.wineDrives.empty()) UseWineDrives(options.wineDrives);
         TextLog log(options.logPath);
         ScriptEngine engine(LoadCollection(options.collection), log);
         ControlServer server(options.controlPort);

@@ -36,9 +36,15 @@ if [[ -n $install_under ]]; then
 fi
 
 # What the Stream Deck application would start, as one program for the simulator, which gives
-# it a private TMPDIR: Wine needs the session's to find its server.
-printf '#!/bin/sh\nTMPDIR=%q exec %q %q "$@"\n' "$WINE_TMPDIR" /usr/lib/wine/wine64 "$bundle/lumetra-plugin.exe" \
-    >"$work/lumetra-plugin"
+# it a private TMPDIR: Wine needs the session's to find its server. When the plugin ends while
+# one of its threads waits on the Wine server (the state timer always scans), Wine itself may
+# print "wine client error:<thread>:" as the thread is torn down; that line is Wine's, not the
+# plugin's, whose standard error must stay empty.
+cat >"$work/lumetra-plugin" <<SCRIPT
+#!/usr/bin/env bash
+exec 2> >(grep --line-buffered -v '^wine client error:[0-9a-f]*:' >&2)
+TMPDIR=$(printf %q "$WINE_TMPDIR") exec /usr/lib/wine/wine64 $(printf %q "$bundle/lumetra-plugin.exe") "\$@"
+SCRIPT
 chmod +x "$work/lumetra-plugin"
 
 if $check_crlf; then
