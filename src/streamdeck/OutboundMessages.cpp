@@ -19,8 +19,16 @@ std::string SetSettingsMessage(const nlohmann::json& settings, const std::string
     return message.dump();
 }
 
+// Sent for every visible scene and output key four times a second, so the text is put together
+// around the library's serialisation of the context (which also checks its UTF-8) instead of
+// building and walking a JSON object each time: the same bytes in about a quarter of the time.
 std::string SetStateMessage(int state, const std::string& context) {
-    return nlohmann::json{{"context", context}, {"event", "setState"}, {"payload", {{"state", state}}}}.dump();
+    std::string text = "{\"context\":";
+    text += nlohmann::json(context).dump();
+    text += ",\"event\":\"setState\",\"payload\":{\"state\":";
+    text += std::to_string(state);
+    text += "}}";
+    return text;
 }
 
 std::string SendToPropertyInspectorMessage(const std::string& action, const std::string& context,
