@@ -6,12 +6,12 @@ import { execFileSync } from 'node:child_process';
 
 const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
 
-// utime + stime of all the process's threads, in seconds.
-export function cpuSeconds(pid) {
+// { user, system } CPU time of all the process's threads, in seconds.
+export function cpuTimes(pid) {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
     // The command name may hold blanks and parentheses: fields count from the last ')'.
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+    return { user: Number(fields[11]) / TICKS_PER_SECOND, system: Number(fields[12]) / TICKS_PER_SECOND };
 }
 
 // { peakKb (VmHWM), rssKb (VmRSS), threads }
@@ -35,17 +35,20 @@ export function descendants(pid) {
     return found;
 }
 
-// The same figures for a process and all its descendants, summed.
+// The same figures for a process and all its descendants, summed, and for each of them.
 export function treeCost(pid) {
-    const total = { cpuSeconds: 0, peakKb: 0, rssKb: 0, threads: 0, processes: 0 };
+    const total = { cpuSeconds: 0, systemSeconds: 0, peakKb: 0, rssKb: 0, threads: 0, processes: [] };
     for (const member of [pid, ...descendants(pid)]) {
         try {
             const m = memory(member);
-            total.cpuSeconds += cpuSeconds(member);
+            const cpu = cpuTimes(member);
+            const name = readFileSync(`/proc/${member}/comm`, 'utf8').trim();
+            total.cpuSeconds += cpu.user + cpu.system;
+            total.systemSeconds += cpu.system;
             total.peakKb += m.peakKb;
             total.rssKb += m.rssKb;
             total.threads += m.threads;
-            total.processes += 1;
+            total.processes.push({ name, cpuSeconds: cpu.user + cpu.system, peakKb: m.peakKb, rssKb: m.rssKb });
         } catch {
             // ended between the listing and the read
         }
