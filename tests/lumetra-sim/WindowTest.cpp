@@ -93,6 +93,19 @@ TEST_F(StandInWindow, PluginScriptsDriveIt) {
     for (const json& entry : log) EXPECT_EQ(entry["result"], "ok") << entry;
 }
 
+// Regression: a record that the X connection read while the title was being set stayed in its
+// queue, unseen by poll, until the sender gave up after its 3 s bound.
+TEST_F(StandInWindow, RecordsArrivingWhileTheTitleChangesAreTakenAtOnce) {
+    ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
+    for (int i = 0; i < 30; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", i % 2 == 0 ? "Scene 2" : "Pause"}}));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "record " << i;
+    }
+    EXPECT_TRUE(TitleShows("Pause", {"Main Out"}));
+    EXPECT_EQ(control.Request({{"cmd", "get_log"}})["log"].size(), 30u);
+}
+
 // The answer must be complete before the script file goes, whatever the timing of the poll.
 TEST_F(StandInWindow, ObjectListsArriveWholeEveryTime) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));

@@ -33,14 +33,17 @@ void Simulator::Run() {
     while (!quitRequested) {
         std::vector<pollfd> fds;
         const bool windowListens = window != nullptr && !engine.Settings().hang;
-        if (windowListens) fds.push_back({window->FileDescriptor(), POLLIN, 0});
+        if (windowListens) {
+            // The last X call before blocking: every X call that flushes (setting the title,
+            // acknowledging a record) may read events into the connection's queue, where poll
+            // cannot see them.
+            window->ProcessEvents(onCopyData);
+            fds.push_back({window->FileDescriptor(), POLLIN, 0});
+        }
         server.AddPollFds(fds);
         if (::poll(fds.data(), fds.size(), PollTimeoutMs(Clock::now())) < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "poll");
         }
-        // Unconditionally: events may already sit in the connection's queue without the socket
-        // being readable.
-        if (windowListens) window->ProcessEvents(onCopyData);
         server.Service(fds, onLine);
         const Clock::time_point now = Clock::now();
         engine.WriteLateFiles(now);
