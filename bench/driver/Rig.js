@@ -2,10 +2,11 @@
 // application and stand-in client (tools/streamdeck-sim), a private temporary folder, and waits
 // on what the keys show.
 
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { performance } from 'node:perf_hooks';
+import { createInterface } from 'node:readline';
 
 import { LumetraStandIn } from '../../tools/streamdeck-sim/lib/LumetraStandIn.js';
 import { Record } from '../../tools/streamdeck-sim/lib/Record.js';
@@ -23,8 +24,14 @@ export class Rig {
         this.collection = join(this.tempFolder, 'collection.json');
         writeFileSync(this.collection, JSON.stringify(this.collectionValue));
         this.record = new Record();
-        // A long run would keep every message; the measurements need only the live key model.
-        this.record.add = (from, to, text) => ({ at: this.record.now(), from, to, text });
+        // A long run would keep every message; the measurements need only the live key model and,
+        // where they ask for it, each message as it passes.
+        this.onMessage = null;
+        this.record.add = (from, to, text) => {
+            const entry = { at: this.record.now(), from, to, text };
+            this.onMessage?.(entry);
+            return entry;
+        };
         this.app = new StreamDeckApp({ record: this.record });
         await this.app.listen();
         this.lumetra = new LumetraStandIn(this.lumetraExe, { collection: this.collection, env: this.env });
@@ -98,6 +105,17 @@ export class Rig {
     }
 }
 
+// Other applications' windows on the display, until the returned process's stdin is closed.
+export async function startClutter(executable, count) {
+    const child = spawn(executable, [String(count)], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const lines = createInterface({ input: child.stdout });
+    await new Promise((resolveReady, reject) => {
+        lines.once('line', (line) => (line === 'ready' ? resolveReady() : reject(new Error(line))));
+        child.once('exit', (code) => reject(new Error(`desktop-clutter ended with ${code}`)));
+    });
+    return child;
+}
+
 export function sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -115,4 +133,3 @@ export function median(values) {
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-export { performance };

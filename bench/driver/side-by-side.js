@@ -6,15 +6,13 @@
 // node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--out FILE]
 // Prints one JSON object per run as it ends, then writes all of them to FILE.
 
-import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { treeCost } from './procfs.js';
-import { Rig, percentile, sleep } from './Rig.js';
+import { Rig, percentile, sleep, startClutter } from './Rig.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
@@ -46,16 +44,6 @@ const contestants = {
     ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [] },
     peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
 };
-
-async function startClutter(count) {
-    const child = spawn(join(bin, 'desktop-clutter'), [String(count)], { stdio: ['pipe', 'pipe', 'inherit'] });
-    const lines = createInterface({ input: child.stdout });
-    await new Promise((resolveReady, reject) => {
-        lines.once('line', (line) => (line === 'ready' ? resolveReady() : reject(new Error(line))));
-        child.once('exit', (code) => reject(new Error(`desktop-clutter ended with ${code}`)));
-    });
-    return child;
-}
 
 // Lumetra's changes in turn: a scene switch, whose key must go to 1, then an output toggled,
 // whose key must follow.
@@ -151,7 +139,7 @@ async function measure(name) {
     };
 }
 
-const clutter = await startClutter(Number(options.windows));
+const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.windows));
 const results = [];
 try {
     for (let pair = 1; pair <= Number(options.pairs); pair += 1) {

@@ -1,0 +1,110 @@
+// Our plugin's latencies against the Lumetra stand-in, on a display with 100 other windows:
+// key down to the script taken by Lumetra (its file removed), and inspector open to the
+// "options" message at the inspector. (Lumetra's changes to the keys are measured by
+// side-by-side.js, for both plugins.) Needs $DISPLAY.
+//
+// node bench/driver/latencies.js --bin build-perf/bin [--presses 60] [--inspectors 30] [--out FILE]
+
+import { existsSync, watch, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { InspectorClient } from '../../tools/streamdeck-sim/lib/InspectorClient.js';
+import { Rig, percentile, sleep, startClutter } from './Rig.js';
+
+const { values: options } = parseArgs({
+    options: {
+        bin: { type: 'string' },
+        presses: { type: 'string', default: '60' },
+        inspectors: { type: 'string', default: '30' },
+        out: { type: 'string' },
+    },
+});
+const bin = resolve(options.bin);
+
+function summary(samples) {
+    return { samples: samples.length, p50: percentile(samples, 50), p99: percentile(samples, 99), max: Math.max(...samples) };
+}
+
+// Resolves with the time at which the next script file disappears from the folder.
+function scriptTaken(rig) {
+    return new Promise((resolveTaken) => {
+        const watcher = watch(rig.tempFolder, (event, name) => {
+            if (event !== 'rename' || !/^lmsd\d+\.lua$/.test(name ?? '')) return;
+            if (existsSync(join(rig.tempFolder, name))) return;
+            watcher.close();
+            resolveTaken(rig.now());
+        });
+    });
+}
+
+async function keyDownToScriptTaken(rig, count) {
+    const samples = [];
+    const keys = [rig.app.key('intro'), rig.app.key('stage')];
+    for (let i = 0; i < count; i += 1) {
+        const key = keys[i % 2];
+        const taken = scriptTaken(rig);
+        const sentAt = rig.now();
+        rig.app.keyDown(key);
+        samples.push((await taken) - sentAt);
+        rig.app.keyUp(key);
+        await rig.waitFor(() => key.state === 1, 5000, `${key.id} lit`);
+        await sleep(100);
+    }
+    return samples;
+}
+
+async function inspectorToOptions(rig, count) {
+    const samples = [];
+    const key = rig.app.key('intro');
+    for (let i = 0; i < count; i += 1) {
+        let appearedAt = null;
+        rig.onMessage = (entry) => {
+            if (entry.to === 'plugin' && entry.text.includes('"propertyInspectorDidAppear"')) appearedAt = entry.at;
+        };
+        const client = await new InspectorClient(rig.app.openInspector(key), () => rig.now()).connect();
+        const options = await new Promise((resolveOptions, reject) => {
+            const timer = setTimeout(() => reject(new Error('no "options" within 5 s')), 5000);
+            const check = () => {
+                const found = client.received.find((entry) => entry.message.payload?.options);
+                if (!found) return;
+                clearTimeout(timer);
+                stop();
+                resolveOptions(found);
+            };
+            const stop = client.watch(check);
+            check();
+        });
+        samples.push(options.at - appearedAt);
+        rig.onMessage = null;
+        rig.app.closeInspector(key);
+        client.close();
+        await sleep(150);
+    }
+    return samples;
+}
+
+const clutter = await startClutter(join(bin, 'desktop-clutter'), 100);
+const rig = new Rig({
+    lumetraExe: join(bin, 'lumetra-sim'),
+    collection: { scenes: ['Intro', 'Main Stage', 'Outro'], hotkeys: [{ name: 'Talk' }], outputs: [{ name: 'Stream' }] },
+});
+let result;
+try {
+    await rig.begin();
+    rig.addKey({ id: 'intro', kind: 'scene', name: 'Intro' });
+    rig.addKey({ id: 'stage', kind: 'scene', name: 'Main Stage' });
+    rig.launch(join(bin, 'lumetra-plugin'));
+    await rig.app.waitForRegistration(30000);
+    await rig.waitFor(() => rig.app.key('intro').state === 1, 10000, 'the first sweep');
+    result = {
+        keyDownToScriptTakenMs: summary(await keyDownToScriptTaken(rig, Number(options.presses))),
+        inspectorOpenToOptionsMs: summary(await inspectorToOptions(rig, Number(options.inspectors))),
+    };
+    result.exit = await rig.end();
+} finally {
+    clutter.stdin.end();
+}
+console.log(JSON.stringify(result));
+if (options.out) writeFileSync(options.out, JSON.stringify(result, null, 2));
+if (result.exit?.code !== 0) process.exit(1);

@@ -1,0 +1,76 @@
+// The table of `make bench`: reads the JSON that the benchmarks and drivers wrote into one folder
+// and prints Markdown: the side-by-side figures pair by pair with their ratios and medians, the
+// goals, our latencies, the window scan and the hot paths.
+// node bench/driver/report.js FOLDER
+
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { median } from './Rig.js';
+
+const folder = process.argv[2];
+const read = (name) => (existsSync(join(folder, name)) ? JSON.parse(readFileSync(join(folder, name), 'utf8')) : null);
+const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(digits) : '–');
+const lines = [];
+
+const runs = read('side-by-side.json');
+if (runs) {
+    const pairs = [...new Set(runs.map((run) => run.pair))];
+    const metrics = [
+        ['start to registration (ms)', (run) => run.registrationMs, 1, 1 / 20],
+        ['peak RSS (MiB)', (run) => run.peakRssKb / 1024, 1, 1 / 12],
+        ['final RSS (MiB)', (run) => run.finalRssKb / 1024, 1, null],
+        ['CPU over the window (% of one core)', (run) => run.cpuPercent, 2, 1 / 10],
+        ['setState per second', (run) => run.setStatePerSecond, 1, null],
+        ['Lumetra change to key state, p99 (ms)', (run) => run.changeLatencyMs.p99, 0, null],
+    ];
+    lines.push('### Side by side: ours and the Node.js SDK peer', '');
+    lines.push(`| figure | ${pairs.map((p) => `pair ${p}: ours / peer = ratio`).join(' | ')} | median ratio | goal | met |`);
+    lines.push(`|---|${pairs.map(() => '---').join('|')}|---|---|---|`);
+    for (const [name, value, digits, goal] of metrics) {
+        const ratios = [];
+        const cells = pairs.map((pair) => {
+            const ours = runs.find((run) => run.pair === pair && run.plugin === 'ours');
+            const peer = runs.find((run) => run.pair === pair && run.plugin === 'peer');
+            const ratio = value(ours) / value(peer);
+            ratios.push(ratio);
+            return `${fixed(value(ours), digits)} / ${fixed(value(peer), digits)} = ${fixed(ratio, 3)}`;
+        });
+        const middle = median(ratios);
+        const goalText = goal === null ? '' : `≤ 1/${Math.round(1 / goal)} (${fixed(goal, 3)})`;
+        const met = goal === null ? '' : middle <= goal ? 'yes' : 'no';
+        lines.push(`| ${name} | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
+    }
+    const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.cpuSeconds, 2)} s CPU, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
+    const ours = runs.filter((run) => run.plugin === 'ours');
+    lines.push('', `Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
+    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 2)} s CPU (${fixed(run.systemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
+    lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair).map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${runs[0].changeLatencyMs.samples} changes per run.`, '');
+}
+
+const latencies = read('latencies.json');
+if (latencies) {
+    lines.push('### Our latencies', '', '| latency | samples | p50 (ms) | p99 (ms) | max (ms) | goal |', '|---|---|---|---|---|---|');
+    const row = (name, figures, goal) => lines.push(`| ${name} | ${figures.samples} | ${fixed(figures.p50, 1)} | ${fixed(figures.p99, 1)} | ${fixed(figures.max, 1)} | ${goal} |`);
+    row('key down to script taken by Lumetra', latencies.keyDownToScriptTakenMs, '');
+    row('inspector open to "options"', latencies.inspectorOpenToOptionsMs, '≤ 20 ms');
+    if (runs) {
+        const ours = runs.filter((run) => run.plugin === 'ours');
+        const p99 = Math.max(...ours.map((run) => run.changeLatencyMs.p99));
+        const samples = ours.reduce((sum, run) => sum + run.changeLatencyMs.samples, 0);
+        lines.push(`| change in Lumetra to the key's state (worst p99 of the runs) | ${samples} | ${fixed(median(ours.map((run) => run.changeLatencyMs.p50)), 1)} | ${fixed(p99, 1)} | ${fixed(Math.max(...ours.map((run) => run.changeLatencyMs.max)), 1)} | p99 ≤ 260 ms |`);
+    }
+    lines.push('');
+}
+
+for (const [file, title] of [['window_scan.json', 'Window scan (100 other windows)'], ['hot_paths.json', 'Hot paths']]) {
+    const benchmark = read(file);
+    if (!benchmark) continue;
+    lines.push(`### ${title}`, '', '| benchmark | real time | CPU time |', '|---|---|---|');
+    for (const entry of benchmark.benchmarks) {
+        if (entry.run_type === 'aggregate' && entry.aggregate_name !== 'median') continue;
+        lines.push(`| ${entry.name} | ${fixed(entry.real_time, 1)} ${entry.time_unit} | ${fixed(entry.cpu_time, 1)} ${entry.time_unit} |`);
+    }
+    lines.push('');
+}
+console.log(lines.join('\n'));
