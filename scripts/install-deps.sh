@@ -25,6 +25,11 @@ for package in "${packages[@]}"; do
     fi
 done
 
+# Some Node.js builds bring npm along; Debian's own does not.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+fi
+
 if ((${#missing[@]} == 0)); then
     exit 0
 fi
