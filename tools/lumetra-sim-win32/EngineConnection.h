@@ -9,12 +9,12 @@
 
 // The engine has closed the channel: it quit.
 class EngineGone : public std::runtime_error {
-  public:
+public:
     EngineGone() : std::runtime_error("the engine closed its control channel") {}
 };
 
 class EngineConnection {
-  public:
+public:
     // Throws std::runtime_error when the engine cannot be reached.
     explicit EngineConnection(std::uint16_t port);
     ~EngineConnection();
@@ -27,7 +27,7 @@ class EngineConnection {
     // Ends a Request waiting on another thread: it throws EngineGone.
     void Shutdown();
 
-  private:
+private:
     std::string ReadLine();
 
     std::uintptr_t socket;

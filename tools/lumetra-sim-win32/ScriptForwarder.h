@@ -15,7 +15,7 @@
 #include "StandInWindow.h"
 
 class ScriptForwarder {
-  public:
+public:
     // `keepFolder`, when not empty, receives a byte-for-byte copy of every script file before
     // the engine takes (and removes) it.
     ScriptForwarder(std::uint16_t enginePort, StandInWindow& window, std::filesystem::path keepFolder);
@@ -26,7 +26,7 @@ class ScriptForwarder {
     // The path as announced: UTF-8, Windows form.
     void Forward(const std::string& announcedPath);
 
-  private:
+private:
     void Run() noexcept;
     void TakeScript(const std::string& announcedPath);
 

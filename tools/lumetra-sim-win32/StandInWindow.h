@@ -11,7 +11,7 @@
 #include <string>
 
 class StandInWindow {
-  public:
+public:
     // Called on the window thread, inside the window procedure, for every record.
     using CopyDataHandler = std::function<void(std::uintptr_t dwData, const std::string& bytes)>;
 
@@ -35,7 +35,7 @@ class StandInWindow {
     // gone already are lost, harmlessly.
     void PostClose();
 
-  private:
+private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 

@@ -12,13 +12,13 @@
 #include "StandInWindow.h"
 
 class StatePoller {
-  public:
+public:
     StatePoller(EngineConnection& engine, StandInWindow& window);
     ~StatePoller();
     StatePoller(const StatePoller&) = delete;
     StatePoller& operator=(const StatePoller&) = delete;
 
-  private:
+private:
     void Run() noexcept;
 
     EngineConnection& engine;

@@ -13,7 +13,7 @@ namespace {
 
 // Points the temporary folder (GetTempPathW reads TMP first) elsewhere for one test.
 class TemporaryFolderOverride {
-  public:
+public:
     explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
         const wchar_t* old = _wgetenv(L"TMP");
         previous = old != nullptr ? old : L"";
@@ -21,7 +21,7 @@ class TemporaryFolderOverride {
     }
     ~TemporaryFolderOverride() { _wputenv((L"TMP=" + previous).c_str()); }
 
-  private:
+private:
     std::wstring previous;
 };
 

@@ -22,7 +22,7 @@ std::wstring Widen(const std::string& utf8);
 // A top-level window of the given class and title, hidden or shown, owned by the calling thread;
 // destroyed with the object.
 class TestWindow {
-  public:
+public:
     TestWindow(const std::wstring& className, const std::wstring& title, bool visible);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
@@ -30,7 +30,7 @@ class TestWindow {
 
     platform::WindowHandle Handle() const { return reinterpret_cast<platform::WindowHandle>(window); }
 
-  private:
+private:
     HWND window = nullptr;
 };
 
@@ -41,7 +41,7 @@ struct CopyDataRecord {
 
 // A hidden top-level window on a thread of its own that keeps every copy-data record it takes.
 class CopyDataReceiver {
-  public:
+public:
     CopyDataReceiver(const std::wstring& className, const std::wstring& title);
     ~CopyDataReceiver();
     CopyDataReceiver(const CopyDataReceiver&) = delete;
@@ -59,7 +59,7 @@ class CopyDataReceiver {
     // Called by the window procedure that all test windows share.
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
-  private:
+private:
     void Run(const std::wstring& className, const std::wstring& title) noexcept;
 
     std::mutex mutex;
