@@ -37,7 +37,7 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
         XvfbServer server;
         displayOfADeadServer = server.Display();
     }
-    const std::optional<std::string> displays[] = {std::nullopt, displayOfADeadServer, "no-such-host:0"};
+    const std::optional<std::string> displays[] = {std::nullopt, displayOfADeadServer, ":not-a-number"};
     for (const auto& display : displays) {
         SCOPED_TRACE(display.value_or("DISPLAY unset"));
         if (display) {
