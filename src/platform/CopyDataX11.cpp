@@ -40,8 +40,9 @@ Outcome Examine(const xcb_generic_event_t& event, const Atoms& atoms, xcb_window
         case 0:  // an error: the target is gone, or a property could not be stored
             return Outcome::Finished;
         case XCB_DESTROY_NOTIFY:
-            return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == target ? Outcome::Finished
-                                                                                                 : Outcome::Waiting;
+            return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == target
+                       ? Outcome::Finished
+                       : Outcome::Waiting;
         case XCB_CLIENT_MESSAGE: {
             const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
             const bool answer = message.type == atoms.done && message.window == own && message.format == 32 &&
@@ -87,10 +88,12 @@ void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string&
     // Our window only carries the record; unmapped and left alone by any window manager.
     const xcb_window_t own = xcb_generate_id(connection);
     const std::uint32_t overrideRedirect = 1;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, own, display.root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, own, display.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
     x11::WriteBytesProperty(connection, own, atoms.bytes, XCB_ATOM_CARDINAL, bytes);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own, atoms.token, XCB_ATOM_CARDINAL, 32, 1, &token);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own, atoms.token, XCB_ATOM_CARDINAL, 32, 1,
+                        &token);
 
     // A receiver that closes while we wait ends the wait at once.
     const std::uint32_t structureNotify = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

@@ -35,7 +35,8 @@ thread_local const ScanSnapshot* scanInProgress = nullptr;
 // Publishes a snapshot to this thread's seam calls for as long as the enumeration runs.
 class SnapshotScope {
 public:
-    explicit SnapshotScope(const ScanSnapshot& snapshot) : previous(std::exchange(scanInProgress, &snapshot)) {}
+    explicit SnapshotScope(const ScanSnapshot& snapshot)
+        : previous(std::exchange(scanInProgress, &snapshot)) {}
     ~SnapshotScope() { scanInProgress = previous; }
     SnapshotScope(const SnapshotScope&) = delete;
     SnapshotScope& operator=(const SnapshotScope&) = delete;
@@ -52,7 +53,8 @@ std::shared_ptr<const x11::ScanConnection> ConnectionForThisThread() {
 std::string ReadClass(const x11::ScanConnection& scan, xcb_window_t window) {
     const std::lock_guard<std::mutex> exchange(scan.exchange);
     return x11::ClassFromWmClass(
-        x11::TakeProperty(scan.get(), x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes))
+        x11::TakeProperty(scan.get(),
+                          x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes))
             .bytes);
 }
 
@@ -74,8 +76,8 @@ void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
         }
         snapshot.classes.reserve(windows.size());
         for (std::size_t i = 0; i < windows.size(); ++i) {
-            snapshot.classes.emplace_back(windows[i],
-                                          x11::ClassFromWmClass(x11::TakeProperty(scan.get(), cookies[i]).bytes));
+            snapshot.classes.emplace_back(
+                windows[i], x11::ClassFromWmClass(x11::TakeProperty(scan.get(), cookies[i]).bytes));
         }
     }
 
@@ -88,7 +90,8 @@ void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
 
 std::string GetWindowClassName(WindowHandle window) {
     if (scanInProgress) {
-        if (const std::string* known = scanInProgress->ClassOf(static_cast<xcb_window_t>(window))) return *known;
+        if (const std::string* known = scanInProgress->ClassOf(static_cast<xcb_window_t>(window)))
+            return *known;
     }
     const auto scan = ConnectionForThisThread();
     return scan ? ReadClass(*scan, static_cast<xcb_window_t>(window)) : "";
@@ -99,8 +102,10 @@ std::string GetWindowTitle(WindowHandle window) {
     if (!scan) return "";
     const auto id = static_cast<xcb_window_t>(window);
     std::unique_lock<std::mutex> exchange(scan->exchange);
-    const xcb_get_property_cookie_t netWmName = x11::RequestProperty(scan->get(), id, scan->netWmName, kMaxTextBytes);
-    const xcb_get_property_cookie_t wmName = x11::RequestProperty(scan->get(), id, XCB_ATOM_WM_NAME, kMaxTextBytes);
+    const xcb_get_property_cookie_t netWmName =
+        x11::RequestProperty(scan->get(), id, scan->netWmName, kMaxTextBytes);
+    const xcb_get_property_cookie_t wmName =
+        x11::RequestProperty(scan->get(), id, XCB_ATOM_WM_NAME, kMaxTextBytes);
     x11::Property utf8Title = x11::TakeProperty(scan->get(), netWmName);
     x11::Property legacyTitle = x11::TakeProperty(scan->get(), wmName);
     exchange.unlock();

@@ -36,7 +36,8 @@ std::vector<xcb_atom_t> InternAtoms(xcb_connection_t* connection, const std::vec
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(names.size());
     for (const char* name : names) {
-        cookies.push_back(xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
+        cookies.push_back(
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
     }
     std::vector<xcb_atom_t> atoms;
     atoms.reserve(names.size());
@@ -49,9 +50,10 @@ std::vector<xcb_atom_t> InternAtoms(xcb_connection_t* connection, const std::vec
     return atoms;
 }
 
-xcb_get_property_cookie_t RequestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                                          std::uint32_t maxBytes) {
-    return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (maxBytes + 3) / 4);
+xcb_get_property_cookie_t RequestProperty(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t property, std::uint32_t maxBytes) {
+    return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                            (maxBytes + 3) / 4);
 }
 
 Property TakeProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie) {
@@ -64,20 +66,22 @@ Property TakeProperty(xcb_connection_t* connection, xcb_get_property_cookie_t co
             std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())))};
 }
 
-void WriteBytesProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                        const std::string& bytes) {
+void WriteBytesProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                        xcb_atom_t type, const std::string& bytes) {
     std::size_t offset = 0;
     do {
         const std::size_t length = std::min(kPropertyChunkBytes, bytes.size() - offset);
-        xcb_change_property(connection, offset == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, window, property,
-                            type, 8, static_cast<std::uint32_t>(length), bytes.data() + offset);
+        xcb_change_property(connection, offset == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, window,
+                            property, type, 8, static_cast<std::uint32_t>(length), bytes.data() + offset);
         offset += length;
     } while (offset < bytes.size());
 }
 
-void SendToOwner(xcb_connection_t* connection, xcb_window_t destination, const xcb_client_message_event_t& event) {
+void SendToOwner(xcb_connection_t* connection, xcb_window_t destination,
+                 const xcb_client_message_event_t& event) {
     static_assert(sizeof(xcb_client_message_event_t) == 32, "X events are 32 bytes on the wire");
-    xcb_send_event(connection, 0, destination, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_send_event(connection, 0, destination, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
 }
 
 }  // namespace x11

@@ -42,15 +42,16 @@ struct Property {
 };
 
 // Sends the request only, so that many reads share one round trip; every cookie must be taken.
-xcb_get_property_cookie_t RequestProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                                          std::uint32_t maxBytes);
+xcb_get_property_cookie_t RequestProperty(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t property, std::uint32_t maxBytes);
 Property TakeProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie);
 
 // Replaces a property of 8-bit values, in chunks that each fit one request whatever the length.
-void WriteBytesProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                        const std::string& bytes);
+void WriteBytesProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                        xcb_atom_t type, const std::string& bytes);
 
 // Sends `event` (exactly 32 bytes) to the client that created `destination`.
-void SendToOwner(xcb_connection_t* connection, xcb_window_t destination, const xcb_client_message_event_t& event);
+void SendToOwner(xcb_connection_t* connection, xcb_window_t destination,
+                 const xcb_client_message_event_t& event);
 
 }  // namespace x11

@@ -13,7 +13,8 @@ std::shared_ptr<const ScanConnection> Open() {
     auto scan = std::make_shared<ScanConnection>();
     scan->display = OpenDisplay();
     if (!scan->display.connection) return nullptr;
-    const std::vector<xcb_atom_t> atoms = InternAtoms(scan->get(), {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING"});
+    const std::vector<xcb_atom_t> atoms =
+        InternAtoms(scan->get(), {"WM_STATE", "_NET_WM_NAME", "UTF8_STRING"});
     if (xcb_connection_has_error(scan->get())) return nullptr;
     scan->wmState = atoms[0];
     scan->netWmName = atoms[1];

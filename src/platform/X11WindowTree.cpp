@@ -95,7 +95,8 @@ std::vector<xcb_window_t> TopLevelClientWindows(xcb_connection_t* connection, xc
         const std::size_t childCount = nest.candidates.size();
         nest.candidates.clear();
         for (std::size_t c = 0; c < childCount; ++c, ++next) {
-            nest.candidates.insert(nest.candidates.end(), grandchildren[next].begin(), grandchildren[next].end());
+            nest.candidates.insert(nest.candidates.end(), grandchildren[next].begin(),
+                                   grandchildren[next].end());
         }
     }
     ProbeWmState(connection, wmState, nests, clients);

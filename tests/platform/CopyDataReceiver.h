@@ -15,7 +15,9 @@
 struct CopyDataRecord {
     std::uintptr_t dwData;
     std::string bytes;
-    bool operator==(const CopyDataRecord& other) const { return dwData == other.dwData && bytes == other.bytes; }
+    bool operator==(const CopyDataRecord& other) const {
+        return dwData == other.dwData && bytes == other.bytes;
+    }
     bool operator<(const CopyDataRecord& other) const {
         return dwData != other.dwData ? dwData < other.dwData : bytes < other.bytes;
     }

@@ -83,10 +83,11 @@ TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumeration) {
     };
     using namespace std::string_literals;
     const Case cases[] = {
-        {"UTF-8 title wins over WM_NAME", "lumetra-sim\0KorvaneWindow\0"s, "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]",
-         "fallback", "KorvaneWindow", "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]"},
-        {"Latin-1 WM_NAME when there is no UTF-8 title", "xterm\0XTerm\0"s, std::nullopt, "Caf\xE9 menu", "XTerm",
-         "Caf\xC3\xA9 menu"},
+        {"UTF-8 title wins over WM_NAME", "lumetra-sim\0KorvaneWindow\0"s,
+         "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]", "fallback", "KorvaneWindow",
+         "Grüße – Szene 2 - Lumetra [Haupt|Aufnahme]"},
+        {"Latin-1 WM_NAME when there is no UTF-8 title", "xterm\0XTerm\0"s, std::nullopt, "Caf\xE9 menu",
+         "XTerm", "Caf\xC3\xA9 menu"},
         {"neither class nor title", std::nullopt, std::nullopt, std::nullopt, "", ""},
         {"class without its closing zero byte", "app\0Editor"s, std::nullopt, std::nullopt, "Editor", ""},
         {"instance without a class", "lonely"s, std::nullopt, "x", "", "x"},
@@ -145,8 +146,8 @@ TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
     desktop.Create(true, desktop.Create(true, unmanaged));
     desktop.Sync();
 
-    const std::set<platform::WindowHandle> mine{frame, client, deepFrame, decoration, inner, deepClient,
-                                                unframed, container, part, unmanaged};
+    const std::set<platform::WindowHandle> mine{frame,      client,   deepFrame, decoration, inner,
+                                                deepClient, unframed, container, part,       unmanaged};
     EXPECT_EQ(EnumerateAmong(mine), (Handles{client, deepClient, unframed, container, unmanaged}));
 
     std::string classSeen;

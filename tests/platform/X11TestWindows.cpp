@@ -10,7 +10,8 @@ xcb_window_t Id(std::uintptr_t window) { return static_cast<xcb_window_t>(window
 
 X11TestWindows::X11TestWindows() : display(x11::OpenDisplay()) {
     if (!display.connection) throw std::runtime_error("the tests need an X display");
-    const auto atoms = x11::InternAtoms(display.connection.get(), {"_NET_WM_NAME", "UTF8_STRING", "WM_STATE"});
+    const auto atoms =
+        x11::InternAtoms(display.connection.get(), {"_NET_WM_NAME", "UTF8_STRING", "WM_STATE"});
     netWmName = atoms[0];
     utf8String = atoms[1];
     wmState = atoms[2];
@@ -19,8 +20,8 @@ X11TestWindows::X11TestWindows() : display(x11::OpenDisplay()) {
 std::uintptr_t X11TestWindows::Create(bool mapped, std::uintptr_t parent) {
     xcb_connection_t* connection = display.connection.get();
     const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, parent ? Id(parent) : display.root, 10, 10, 200, 100,
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, parent ? Id(parent) : display.root, 10, 10,
+                      200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     if (mapped) xcb_map_window(connection, window);
     return window;
 }
@@ -52,7 +53,9 @@ void X11TestWindows::Reparent(std::uintptr_t window, std::uintptr_t parent) {
     xcb_reparent_window(display.connection.get(), Id(window), Id(parent), 0, 0);
 }
 
-void X11TestWindows::Destroy(std::uintptr_t window) { xcb_destroy_window(display.connection.get(), Id(window)); }
+void X11TestWindows::Destroy(std::uintptr_t window) {
+    xcb_destroy_window(display.connection.get(), Id(window));
+}
 
 void X11TestWindows::Sync() {
     xcb_connection_t* connection = display.connection.get();

@@ -40,7 +40,8 @@ LumetraWindow::LumetraWindow(const std::string& utf8Title) : impl(std::make_uniq
     if (!connection) throw std::runtime_error("cannot open the X display");
 
     const std::vector<xcb_atom_t> atoms = x11::InternAtoms(
-        connection, {"_NET_WM_NAME", "UTF8_STRING", protocol::kRecordAtom, protocol::kDoneAtom, protocol::kTokenAtom});
+        connection,
+        {"_NET_WM_NAME", "UTF8_STRING", protocol::kRecordAtom, protocol::kDoneAtom, protocol::kTokenAtom});
     for (xcb_atom_t atom : atoms) {
         if (atom == XCB_ATOM_NONE) throw std::runtime_error("cannot intern the window's X atoms");
     }
@@ -53,10 +54,11 @@ LumetraWindow::LumetraWindow(const std::string& utf8Title) : impl(std::make_uniq
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     impl->window = xcb_generate_id(connection);
     const std::uint32_t background = screen->white_pixel;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, impl->window, impl->display.root, 0, 0, kWidth, kHeight, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, impl->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        sizeof kWmClass, kWmClass);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, impl->window, impl->display.root, 0, 0, kWidth,
+                      kHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                      &background);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, impl->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                        8, sizeof kWmClass, kWmClass);
     SetTitle(utf8Title);
     xcb_map_window(connection, impl->window);
     xcb_flush(connection);
@@ -82,11 +84,13 @@ void LumetraWindow::ProcessEvents(const std::function<void(std::uintptr_t, const
         const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(*event);
         if (message.type == impl->record && message.format == 32) impl->TakeRecord(message, onCopyData);
     }
-    if (xcb_connection_has_error(connection)) throw std::runtime_error("lost the connection to the X display");
+    if (xcb_connection_has_error(connection))
+        throw std::runtime_error("lost the connection to the X display");
 }
 
-void LumetraWindow::Impl::TakeRecord(const xcb_client_message_event_t& message,
-                                     const std::function<void(std::uintptr_t, const std::string&)>& onCopyData) {
+void LumetraWindow::Impl::TakeRecord(
+    const xcb_client_message_event_t& message,
+    const std::function<void(std::uintptr_t, const std::string&)>& onCopyData) {
     const xcb_window_t sender = message.data.data32[protocol::kRecordSenderWindow];
     const std::uint32_t expectedToken = message.data.data32[protocol::kRecordToken];
     const xcb_get_property_cookie_t bytesCookie = x11::RequestProperty(
@@ -104,7 +108,8 @@ void LumetraWindow::Impl::TakeRecord(const xcb_client_message_event_t& message,
     if (actualToken != expectedToken) return;
 
     const std::uint64_t dwData = message.data.data32[protocol::kRecordDataLow] |
-                                 static_cast<std::uint64_t>(message.data.data32[protocol::kRecordDataHigh]) << 32;
+                                 static_cast<std::uint64_t>(message.data.data32[protocol::kRecordDataHigh])
+                                     << 32;
     onCopyData(static_cast<std::uintptr_t>(dwData), bytes.bytes);
 
     xcb_client_message_event_t answer{};

@@ -24,7 +24,8 @@ public:
     // Handles every pending X event; for each record received calls onCopyData(dwData, bytes) and,
     // after it returns, acknowledges the record to its sender (like a window procedure returning).
     // Throws std::runtime_error once the display connection is lost.
-    void ProcessEvents(const std::function<void(std::uintptr_t dwData, const std::string& bytes)>& onCopyData);
+    void ProcessEvents(
+        const std::function<void(std::uintptr_t dwData, const std::string& bytes)>& onCopyData);
 
     // The window's X id, as the desktop seam names it.
     std::uintptr_t Handle() const;
