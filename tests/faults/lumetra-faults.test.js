@@ -1,0 +1,107 @@
+// Lumetra misbehaving against the real plugin: killed while it holds a script, never taking
+// scripts, answering with megabytes. Keys follow again within a sweep or two, inspectors at their
+// next refresh, and the temporary folder keeps only the scripts Lumetra never took.
+
+import assert from 'node:assert/strict';
+import { rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { finish, keysMatch, pluginPid, processStatus, sleep, startSession, tempFiles, waitFor } from './rig.js';
+
+const KEYS = [
+    { id: 'intro', kind: 'scene', name: 'Intro' },
+    { id: 'outro', kind: 'scene', name: 'Outro' },
+    { id: 'rec', kind: 'output', name: 'Recording' },
+];
+
+const hasOptions = (entry) => Array.isArray(entry.message.payload?.options);
+
+test('Lumetra killed while it holds a script, then restarted', async (t) => {
+    const session = await startSession({ keys: KEYS });
+    try {
+        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        const inspector = await session.openInspector('rec');
+        await waitFor(session, () => inspector.received.some(hasOptions), 8000, 'the first list');
+        const threadsBefore = processStatus(pluginPid(session)).threads;
+
+        await session.lumetraCommand({ cmd: 'set_behaviour', slow_ms: 5000 });
+        session.app.keyDown(session.app.key('outro'));
+        session.app.keyUp(session.app.key('outro'));
+        await waitFor(session, () => tempFiles(session).length > 0, 5000, 'the script handed over');
+        session.lumetra.child.kill('SIGKILL');
+        await session.lumetra.exited;
+
+        const dark = await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 3000,
+            'keys dark once Lumetra is gone');
+        const notRunning = inspector.received.length;
+        await waitFor(session, () => inspector.received.slice(notRunning).some((e) => e.message.payload?.app_not_running),
+            6000, 'the inspector told that Lumetra is not running');
+        // What the dead Lumetra held stays; the plugin hands nothing more to a missing window.
+        const neverTaken = tempFiles(session);
+        assert.ok(neverTaken.length > 0);
+
+        await session.startLumetra();
+        const { state } = await session.lumetraState();
+        const back = await waitFor(session, () => keysMatch(session, state), 3000, 'keys follow the restarted Lumetra');
+        const seen = inspector.received.length;
+        const listed = await waitFor(session, () => inspector.received.slice(seen).some(hasOptions), 6000,
+            'the open inspector lists again');
+        t.diagnostic(`keys dark ${dark.toFixed(0)} ms after the kill; right ${back.toFixed(0)} ms after the restart; ` +
+            `inspector listed again after ${listed.toFixed(0)} ms`);
+
+        // Two more refreshes: every script and answer of the new Lumetra is gone again.
+        await sleep(4500);
+        await waitFor(session, () => JSON.stringify(tempFiles(session)) === JSON.stringify(neverTaken), 3000,
+            'only the scripts the dead Lumetra held left in the folder');
+        assert.equal(processStatus(pluginPid(session)).threads, threadsBefore);
+    } finally {
+        await finish(session);
+    }
+});
+
+test('a Lumetra that never removes script files: exactly those files stay, none pile up later', async () => {
+    const session = await startSession({ keys: KEYS });
+    try {
+        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: false });
+        for (let i = 0; i < 5; i += 1) {
+            session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'rec'));
+            session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'rec'));
+            await sleep(50);
+        }
+        await waitFor(session, () => tempFiles(session).length === 5, 5000, 'five scripts left in the folder');
+        const untaken = tempFiles(session);
+
+        await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: true });
+        for (let i = 0; i < 6; i += 1) {
+            session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'intro'));
+            session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'intro'));
+            await sleep(150);
+        }
+        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the last press taken');
+        await waitFor(session, () => JSON.stringify(tempFiles(session)) === JSON.stringify(untaken), 3000,
+            'only the untaken scripts left in the folder');
+    } finally {
+        await finish(session);
+    }
+});
+
+test('a huge answer (20,000 scenes, about 2 MB) reaches the inspector whole, and its file goes', async () => {
+    const scenes = Array.from({ length: 20000 }, (_, i) => `Scene ${i} ${'x'.repeat(80)}`);
+    const collection = join(process.env.TMPDIR ?? '/tmp', `lumetra-huge-${process.pid}.json`);
+    writeFileSync(collection, JSON.stringify({ scenes, hotkeys: [], outputs: [] }));
+    const session = await startSession({ keys: [{ id: 'big', kind: 'scene', name: scenes[19999] }], collection });
+    try {
+        const inspector = await session.openInspector('big');
+        await waitFor(session, () => inspector.received.some(hasOptions), 15000, 'the list');
+        const options = inspector.received.find(hasOptions).message.payload.options;
+        assert.equal(options.length, scenes.length);
+        assert.equal(options[19999], scenes[19999]);
+        await waitFor(session, () => session.app.key('big').state === 0, 3000, 'the sweep');
+        await waitFor(session, () => tempFiles(session).length === 0, 3000, 'no script or answer left in the folder');
+    } finally {
+        await finish(session);
+        rmSync(collection);
+    }
+});

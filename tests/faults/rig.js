@@ -1,0 +1,83 @@
+// What the fault and storm tests share: a simulator session with the real plugin and stand-in of
+// one build folder, bounded waits on the deck, and what the kernel says about the plugin
+// process. The build folder's bin/ comes in $LUMETRA_BIN; the display in $DISPLAY.
+
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { Session } from '../../tools/streamdeck-sim/lib/Session.js';
+
+export { sleep };
+
+const bin = process.env.LUMETRA_BIN;
+if (!bin) throw new Error('LUMETRA_BIN must name the build folder\'s bin/');
+
+export const BASIC = join(import.meta.dirname, '../e2e/collections/basic.json');
+
+// Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys.
+export async function startSession({ keys = [], collection = BASIC, lumetra = true } = {}) {
+    const session = new Session({
+        pluginExe: join(bin, 'lumetra-plugin'),
+        lumetraExe: join(bin, 'lumetra-sim'),
+        collection,
+    });
+    await session.begin();
+    for (const key of keys) session.app.addKey(key);
+    if (lumetra) await session.startLumetra();
+    await session.startPlugin();
+    return session;
+}
+
+// Ends the session; the test fails on anything the simulator judged wrong (protocol faults, a
+// plugin that did not end with 0 or wrote to standard error).
+export async function finish(session) {
+    const failures = await session.finish();
+    if (failures.length > 0) throw new Error(`the session failed:\n${failures.join('\n')}`);
+}
+
+// Resolves with the milliseconds `predicate` took to hold, checked on every deck change and
+// every 20 ms; rejects after `timeoutMs`, naming `what`.
+export async function waitFor(session, predicate, timeoutMs, what) {
+    const start = session.now();
+    for (;;) {
+        if (predicate()) return session.now() - start;
+        if (session.now() - start > timeoutMs) throw new Error(`${what}: not within ${timeoutMs} ms`);
+        await new Promise((resolve) => {
+            const wake = () => {
+                session.app.off('change', wake);
+                resolve();
+            };
+            session.app.on('change', wake);
+            sleep(20).then(wake);
+        });
+    }
+}
+
+export function pluginPid(session) {
+    return session.app.plugin.child.pid;
+}
+
+// { threads, rssKb } of a running process.
+export function processStatus(pid) {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)[1]);
+    return { threads: field('Threads'), rssKb: field('VmRSS') };
+}
+
+// The script and output files in the session's temporary folder.
+export function tempFiles(session) {
+    return readdirSync(session.tempFolder).filter((name) => /^lmsd\d+\.lua/.test(name)).sort();
+}
+
+// Whether every visible scene and output key shows Lumetra's state as `state` (a get_state
+// answer's "state") has it.
+export function keysMatch(session, state) {
+    const enabled = new Set(state.outputs.filter((output) => output.enabled).map((output) => output.name));
+    for (const key of session.app.keys.values()) {
+        if (!key.visible) continue;
+        if (key.kind === 'scene' && key.state !== Number(key.objectName() === state.current_scene)) return false;
+        if (key.kind === 'output' && key.state !== Number(enabled.has(key.objectName()))) return false;
+    }
+    return true;
+}
