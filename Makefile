@@ -1,7 +1,7 @@
 # Entry points for people and CI. Every target installs what it is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build test demo package bench
+.PHONY: deps build test demo package bench fuzz soak
 
 deps:
 	@scripts/install-deps.sh
@@ -18,6 +18,15 @@ demo: build
 package: deps
 	@scripts/package.sh
 
-# The benchmarks need an X display: each run gets a private Xvfb.
+# The benchmarks need an X display: each run gets a private Xvfb. About 10 minutes, with the
+# side-by-side run against the Node.js SDK peer; the table lands in build/bench-results/table.md.
 bench: build
-	@tests/support/with-xvfb.sh build/bin/bench_window_scan
+	@bench/run-bench.sh build
+
+# Each fuzz target for 5 minutes (make test runs them for 15 s each).
+fuzz: deps
+	@fuzz/run-fuzz.sh 300
+
+# Random presses and Lumetra changes for 9 minutes: the plain build, then ThreadSanitizer's.
+soak: deps
+	@tests/soak/run-soak.sh 300 240

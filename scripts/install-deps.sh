@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ make pkg-config
     libwebsocketpp-dev libasio-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing: clang with libFuzzer and its sanitizer runtimes
+    clang libclang-rt-14-dev
     # desktop: the X11 backend, the Lumetra stand-in and its Lua engine
     libxcb1-dev liblua5.4-dev lua5.4 xvfb xauth x11-utils
     # JavaScript tools: the Stream Deck simulator, browser tests, bundle validation

@@ -19,6 +19,9 @@ stage "ThreadSanitizer"
 scripts/build.sh build-tsan Debug "-fsanitize=thread -Wno-tsan"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure
 
+stage "fuzzing: kept inputs and regressions, then 15 s for each target"
+fuzz/run-fuzz.sh 15
+
 stage "Stream Deck bundle validation"
 scripts/validate-bundle.sh
 
