@@ -72,6 +72,7 @@ void AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t 
 }  // namespace
 
 void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
+    const x11::SigpipeGuard sigpipeGuard;
     const x11::Display display = x11::OpenDisplay();
     xcb_connection_t* connection = display.connection.get();
     if (!connection) return;

@@ -62,10 +62,11 @@ std::string ReadClass(const x11::ScanConnection& scan, xcb_window_t window) {
 
 void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
     ScanSnapshot snapshot;
-    snapshot.connection = x11::AcquireScanConnection();
-    if (!snapshot.connection) return;
-    const x11::ScanConnection& scan = *snapshot.connection;
     {
+        const x11::SigpipeGuard sigpipeGuard;
+        snapshot.connection = x11::AcquireScanConnection();
+        if (!snapshot.connection) return;
+        const x11::ScanConnection& scan = *snapshot.connection;
         const std::lock_guard<std::mutex> exchange(scan.exchange);
         const std::vector<xcb_window_t> windows =
             x11::TopLevelClientWindows(scan.get(), scan.display.root, scan.wmState);
@@ -93,11 +94,13 @@ std::string GetWindowClassName(WindowHandle window) {
         if (const std::string* known = scanInProgress->ClassOf(static_cast<xcb_window_t>(window)))
             return *known;
     }
+    const x11::SigpipeGuard sigpipeGuard;
     const auto scan = ConnectionForThisThread();
     return scan ? ReadClass(*scan, static_cast<xcb_window_t>(window)) : "";
 }
 
 std::string GetWindowTitle(WindowHandle window) {
+    const x11::SigpipeGuard sigpipeGuard;
     const auto scan = ConnectionForThisThread();
     if (!scan) return "";
     const auto id = static_cast<xcb_window_t>(window);

@@ -11,7 +11,32 @@ namespace {
 // Well below the core protocol's smallest request limit (256 KiB), so no chunk needs BIG-REQUESTS.
 constexpr std::size_t kPropertyChunkBytes = 64 * 1024;
 
+sigset_t OnlySigpipe() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+}
+
 }  // namespace
+
+SigpipeGuard::SigpipeGuard() {
+    const sigset_t sigpipe = OnlySigpipe();
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &previous);
+}
+
+SigpipeGuard::~SigpipeGuard() {
+    // An outer guard, or the thread's owner, blocked it already: a pending one is theirs.
+    if (!sigismember(&previous, SIGPIPE)) {
+        sigset_t pending;
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const sigset_t sigpipe = OnlySigpipe();
+            const timespec noWait{0, 0};
+            sigtimedwait(&sigpipe, nullptr, &noWait);
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 Display OpenDisplay() {
     // xcb_connect finds the authority file through libXau, which builds its name in a static

@@ -2,6 +2,7 @@
 // Thin helpers over xcb shared by the desktop backend and the Lumetra stand-in's window: owned
 // connections and replies, atoms, and property reads that can be pipelined.
 
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -22,6 +23,20 @@ struct ReplyFree {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, ReplyFree>;
+
+// xcb writes to its socket without MSG_NOSIGNAL, so a write racing with the server's death
+// raises SIGPIPE, which would end the process. While a guard lives, SIGPIPE is blocked on this
+// thread; one raised meanwhile is discarded.
+class SigpipeGuard {
+public:
+    SigpipeGuard();
+    ~SigpipeGuard();
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t previous;
+};
 
 // A connection to $DISPLAY and the root window of its default screen; `connection` is null when
 // no display can be reached.

@@ -2,6 +2,8 @@
 // starts and kills X servers of its own and points DISPLAY at them.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "X11TestWindows.h"
 #include "XvfbServer.h"
 #include "platform/Desktop.h"
+#include "platform/X11Connection.h"
 
 namespace {
 
@@ -53,6 +56,18 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
         EXPECT_LT(Clock::now() - start, milliseconds(2000));
         EXPECT_THROW(LumetraWindow("Intro - Lumetra"), std::runtime_error);
     }
+}
+
+// A write that races with the server's death raises SIGPIPE on the writing thread; that race is
+// too narrow to hit on purpose, so the guard around the backend's X calls is shown one directly.
+TEST(DisplayLossX11, ASigpipeWhileTalkingToTheServerIsDiscarded) {
+    {
+        const x11::SigpipeGuard guard;
+        pthread_kill(pthread_self(), SIGPIPE);
+    }
+    sigset_t blocked;
+    pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+    EXPECT_FALSE(sigismember(&blocked, SIGPIPE));
 }
 
 TEST(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {

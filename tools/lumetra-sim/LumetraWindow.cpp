@@ -35,6 +35,7 @@ struct LumetraWindow::Impl {
 };
 
 LumetraWindow::LumetraWindow(const std::string& utf8Title) : impl(std::make_unique<Impl>()) {
+    const x11::SigpipeGuard sigpipeGuard;
     impl->display = x11::OpenDisplay();
     xcb_connection_t* connection = impl->connection();
     if (!connection) throw std::runtime_error("cannot open the X display");
@@ -67,6 +68,7 @@ LumetraWindow::LumetraWindow(const std::string& utf8Title) : impl(std::make_uniq
 LumetraWindow::~LumetraWindow() = default;  // closing the connection destroys the window
 
 void LumetraWindow::SetTitle(const std::string& utf8Title) {
+    const x11::SigpipeGuard sigpipeGuard;
     xcb_connection_t* connection = impl->connection();
     x11::WriteBytesProperty(connection, impl->window, impl->netWmName, impl->utf8String, utf8Title);
     x11::WriteBytesProperty(connection, impl->window, XCB_ATOM_WM_NAME, impl->utf8String, utf8Title);
@@ -93,11 +95,15 @@ void LumetraWindow::Impl::TakeRecord(
     const std::function<void(std::uintptr_t, const std::string&)>& onCopyData) {
     const xcb_window_t sender = message.data.data32[protocol::kRecordSenderWindow];
     const std::uint32_t expectedToken = message.data.data32[protocol::kRecordToken];
-    const xcb_get_property_cookie_t bytesCookie = x11::RequestProperty(
-        connection(), sender, message.data.data32[protocol::kRecordBytesProperty], kMaxRecordBytes);
-    const xcb_get_property_cookie_t tokenCookie = x11::RequestProperty(connection(), sender, token, 4);
-    const x11::Property bytes = x11::TakeProperty(connection(), bytesCookie);
-    const x11::Property storedToken = x11::TakeProperty(connection(), tokenCookie);
+    x11::Property bytes, storedToken;
+    {
+        const x11::SigpipeGuard sigpipeGuard;
+        const xcb_get_property_cookie_t bytesCookie = x11::RequestProperty(
+            connection(), sender, message.data.data32[protocol::kRecordBytesProperty], kMaxRecordBytes);
+        const xcb_get_property_cookie_t tokenCookie = x11::RequestProperty(connection(), sender, token, 4);
+        bytes = x11::TakeProperty(connection(), bytesCookie);
+        storedToken = x11::TakeProperty(connection(), tokenCookie);
+    }
 
     // A sender that gave up has closed its window: its record is lost, and a newer sender that
     // got the same window id carries another token.
@@ -112,6 +118,7 @@ void LumetraWindow::Impl::TakeRecord(
                                      << 32;
     onCopyData(static_cast<std::uintptr_t>(dwData), bytes.bytes);
 
+    const x11::SigpipeGuard sigpipeGuard;
     xcb_client_message_event_t answer{};
     answer.response_type = XCB_CLIENT_MESSAGE;
     answer.format = 32;

@@ -18,7 +18,9 @@ public:
     // Sets _NET_WM_NAME (UTF8_STRING) and WM_NAME.
     void SetTitle(const std::string& utf8Title);
 
-    // poll() it for readability, then call ProcessEvents.
+    // poll() it for readability, then call ProcessEvents. Any call that flushes (SetTitle, the
+    // acknowledgements inside ProcessEvents) may read events into the connection's queue, where
+    // poll cannot see them: call ProcessEvents last before blocking in poll.
     int FileDescriptor() const;
 
     // Handles every pending X event; for each record received calls onCopyData(dwData, bytes) and,
