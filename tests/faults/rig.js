@@ -13,6 +13,9 @@ export { sleep };
 const bin = process.env.LUMETRA_BIN;
 if (!bin) throw new Error('LUMETRA_BIN must name the build folder\'s bin/');
 
+// A sanitizer build: its RSS says nothing about the plugin's own memory.
+export const SANITIZED = process.env.LUMETRA_SANITIZED === '1';
+
 export const BASIC = join(import.meta.dirname, '../e2e/collections/basic.json');
 
 // Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys.

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
+import { SANITIZED, finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
 
 // Sends raw text on the plugin's connection, as the application would.
 const sendRaw = (session, text) => session.app.pluginSocket.send(text);
@@ -28,6 +28,7 @@ test('messages of several MB and deeply nested JSON: handled or dropped, and the
         const key = session.app.key('intro');
         await waitFor(session, () => key.state === 1, 5000, 'the first sweep');
         const pid = pluginPid(session);
+        const { threads } = processStatus(pid);
 
         const blob = 'x'.repeat(8 * 1024 * 1024);
         sendRaw(session, JSON.stringify({
@@ -48,7 +49,7 @@ test('messages of several MB and deeply nested JSON: handled or dropped, and the
         await waitFor(session, () => key.title === 'Intro', 20000, 'the settings after the storm');
         assert.equal(key.settings.lm_object_name, 'Intro');
         assert.ok(session.app.plugin.running);
-        assert.ok(processStatus(pid).threads <= 3, 'no thread left behind');
+        assert.equal(processStatus(pid).threads, threads, 'no thread left behind');
     } finally {
         await finish(session);
     }
@@ -107,7 +108,7 @@ test('thousands of random events, then the connection closes in the middle of a 
             `RSS ${baseline.rssKb} -> ${first.rssKb} -> ${second.rssKb} kB`);
         assert.equal(first.threads, baseline.threads);
         assert.equal(second.threads, baseline.threads);
-        assert.ok(second.rssKb - first.rssKb < 1024, `RSS grew from ${first.rssKb} to ${second.rssKb} kB in the second storm`);
+        if (!SANITIZED) assert.ok(second.rssKb - first.rssKb < 1024, `RSS grew from ${first.rssKb} to ${second.rssKb} kB in the second storm`);
 
         // A new burst, cut off by the application closing the connection.
         for (let i = 0; i < 500; i += 1) sendRaw(session, JSON.stringify(event()));
@@ -139,7 +140,7 @@ test('an inspector opened and closed 300 times: no thread or memory growth', asy
         const after = processStatus(pid);
         t.diagnostic(`after 50 cycles: ${warm.threads} threads, ${warm.rssKb} kB; after 300: ${after.threads}, ${after.rssKb} kB`);
         assert.equal(after.threads, warm.threads);
-        assert.ok(after.rssKb - warm.rssKb < 2048, `RSS grew from ${warm.rssKb} to ${after.rssKb} kB`);
+        if (!SANITIZED) assert.ok(after.rssKb - warm.rssKb < 1024, `RSS grew from ${warm.rssKb} to ${after.rssKb} kB`);
     } finally {
         await finish(session);
     }
