@@ -102,8 +102,9 @@ TEST_F(StandInWindow, RecordsArrivingWhileTheTitleChangesAreTakenAtOnce) {
         SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", i % 2 == 0 ? "Scene 2" : "Pause"}}));
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "record " << i;
     }
+    // Records are acknowledged when queued and run right after, so the last ones may still be running.
+    EXPECT_TRUE(Eventually([&] { return control.Request({{"cmd", "get_log"}})["log"].size() == 30u; }));
     EXPECT_TRUE(TitleShows("Pause", {"Main Out"}));
-    EXPECT_EQ(control.Request({{"cmd", "get_log"}})["log"].size(), 30u);
 }
 
 // The answer must be complete before the script file goes, whatever the timing of the poll.
