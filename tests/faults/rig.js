@@ -26,9 +26,15 @@ export async function startSession({ keys = [], collection = BASIC, lumetra = tr
         collection,
     });
     await session.begin();
-    for (const key of keys) session.app.addKey(key);
-    if (lumetra) await session.startLumetra();
-    await session.startPlugin();
+    try {
+        for (const key of keys) session.app.addKey(key);
+        if (lumetra) await session.startLumetra();
+        await session.startPlugin();
+    } catch (error) {
+        // A half-started session would keep the test process alive.
+        await session.finish();
+        throw error;
+    }
     return session;
 }
 
