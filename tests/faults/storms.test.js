@@ -128,8 +128,11 @@ test('an inspector opened and closed 300 times: no thread or memory growth', asy
     try {
         const pid = pluginPid(session);
         await waitFor(session, () => session.app.key('rec').title !== '', 10000, 'the key titled');
+        const key = session.app.key('rec');
         const cycle = async () => {
             await session.openInspector('rec');
+            // Closed once the page has registered, so that the plugin hears of both.
+            await waitFor(session, () => key.inspector?.socket, 5000, 'the inspector registered');
             await sleep(5);
             session.closeInspector('rec');
         };

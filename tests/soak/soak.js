@@ -83,8 +83,16 @@ try {
             }
         } else if (roll < 0.9) {
             const key = pick(keys);
-            if (key.inspector) session.closeInspector(key.id);
-            else await session.openInspector(key.id);
+            if (key.inspector) {
+                session.closeInspector(key.id);
+            } else {
+                await session.openInspector(key.id);
+                // Until the page has registered, closing it would leave the plugin unaware of both.
+                for (let waited = 0; !key.inspector?.socket; waited += 5) {
+                    if (waited > 5000) throw new Error(`the inspector of ${key.id} did not register`);
+                    await sleep(5);
+                }
+            }
         } else {
             await sleep(200);
         }
