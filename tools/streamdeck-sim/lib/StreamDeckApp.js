@@ -60,7 +60,7 @@ export class StreamDeckApp extends EventEmitter {
                 language: 'en',
                 platform: 'windows',
                 platformVersion: '10.0.19045',
-                version: '6.5.0',
+                version: '6.9.0',
             },
             colors: {
                 buttonMouseOverBackgroundColor: '#464646FF',
