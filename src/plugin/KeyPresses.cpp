@@ -8,11 +8,14 @@
 
 namespace {
 
-// Lumetra is not there: the key says so and shows nothing as active.
-void ReportAppMissing(ESDConnectionManager* manager, ActionKind kind, const std::string& context) {
-    if (manager == nullptr) return;
-    manager->ShowAlert(context);
-    if (kind == ActionKind::Scene || kind == ActionKind::Output) manager->SetState(0, context);
+// Whether Lumetra is there; when it is not, the key says so and shows nothing as active.
+bool AppRunningOrReported(ESDConnectionManager* manager, ActionKind kind, const std::string& context) {
+    if (IsAppRunning()) return true;
+    if (manager != nullptr) {
+        manager->ShowAlert(context);
+        if (kind == ActionKind::Scene || kind == ActionKind::Output) manager->SetState(0, context);
+    }
+    return false;
 }
 
 void SendFilledTemplate(const char* templateName, const Placeholders& values) {
@@ -24,10 +27,7 @@ void SendFilledTemplate(const char* templateName, const Placeholders& values) {
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    if (!IsAppRunning()) {
-        ReportAppMissing(connectionManager, kind, context);
-        return;
-    }
+    if (!AppRunningOrReported(connectionManager, kind, context)) return;
     switch (kind) {
         case ActionKind::Scene:
             SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", LookupObjectName(kind, context)}});
@@ -51,10 +51,7 @@ void LumetraPlugin::KeyDown(const std::string& action, const std::string& contex
 void LumetraPlugin::KeyUp(const std::string& action, const std::string& context, const nlohmann::json&,
                           const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    if (!IsAppRunning()) {
-        ReportAppMissing(connectionManager, kind, context);
-        return;
-    }
+    if (!AppRunningOrReported(connectionManager, kind, context)) return;
     switch (kind) {
         case ActionKind::Scene:
             if (connectionManager != nullptr) connectionManager->SetState(1, context);
