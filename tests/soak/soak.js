@@ -46,6 +46,7 @@ const session = new Session({ pluginExe: join(bin, 'lumetra-plugin'), lumetraExe
 const failures = [];
 const samples = [];
 let actions = 0;
+let atRest = null;
 try {
     await session.begin();
     scenes.forEach((name, i) => session.app.addKey({ id: `scene${i}`, kind: 'scene', name }));
@@ -56,6 +57,13 @@ try {
     await session.startPlugin();
     const pid = session.app.plugin.child.pid;
     const keys = [...session.app.keys.values()];
+    // The threads of a plugin at rest: every key titled, the appearances' list exchanges over.
+    for (let waited = 0; keys.some((key) => key.title === '' && key.objectName() !== ''); waited += 50) {
+        if (waited > 20000) throw new Error('the keys were not titled within 20 s');
+        await sleep(50);
+    }
+    await sleep(1000);
+    atRest = status(pid).threads;
 
     const start = session.now();
     let nextSample = 0;
@@ -117,7 +125,7 @@ try {
     if (!options['no-rss-check'] && last.rssKb - warm.rssKb > RSS_GROWTH_LIMIT_KB) {
         failures.push(`RSS grew from ${warm.rssKb} kB at ${warm.atS} s to ${last.rssKb} kB at the end`);
     }
-    if (last.threads !== samples[0].threads) failures.push(`threads went from ${samples[0].threads} to ${last.threads}`);
+    if (last.threads !== atRest) failures.push(`${atRest} threads at rest at the start, ${last.threads} at the end`);
 } catch (error) {
     failures.push(error.stack ?? String(error));
 } finally {
@@ -126,7 +134,7 @@ try {
 
 console.log(`soak: ${actions} actions over ${options.seconds} s; RSS (kB) by time: ` +
     samples.map((sample) => `${sample.atS}s ${sample.rssKb}`).join(', ') +
-    `; threads ${samples[0]?.threads} -> ${samples.at(-1)?.threads}`);
+    `; threads at rest ${atRest} -> ${samples.at(-1)?.threads}`);
 for (const failure of failures) console.log(`FAILED: ${failure}`);
 console.log(`soak: ${failures.length === 0 ? 1 : 0} passed, ${failures.length === 0 ? 0 : 1} failed`);
 process.exit(failures.length === 0 ? 0 : 1);
