@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { ACTIONS } from '../../tools/streamdeck-sim/lib/identifiers.js';
 import { SANITIZED, finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
 
 // Sends raw text on the plugin's connection, as the application would.
@@ -83,7 +84,10 @@ test('thousands of random events, then the connection closes in the middle of a 
     let closed = false;
     try {
         const pid = pluginPid(session);
-        await waitFor(session, () => session.app.key('k0').title !== '', 10000, 'the keys titled');
+        // At rest: every named key of the plugin's kinds titled, the appearances' list exchanges over.
+        const titled = (key) => key.name === '' || !ACTIONS[key.kind] || session.app.key(key.id).title !== '';
+        await waitFor(session, () => keys.every(titled), 30000, 'the keys titled');
+        await sleep(1000);
         const baseline = processStatus(pid);
 
         // Two storms of 2000 events; after each, every inspector the storm opened is closed again and
