@@ -1,6 +1,7 @@
 #include "ObjectModel.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -25,17 +26,22 @@ Object& Existing(std::vector<Object>& objects, ObjectKind kind, const std::strin
     return *found;
 }
 
-template <typename Object>
-void CheckNewName(std::vector<Object>& objects, ObjectKind kind, const std::string& name) {
+void CheckNewName(ObjectKind kind, const std::string& name, bool taken) {
     if (name.empty()) throw ModelError(std::string(KindWord(kind)) + " names cannot be empty");
-    if (Find(objects, name) != objects.end()) {
-        throw ModelError(std::string("the ") + KindWord(kind) + " \"" + name + "\" exists already");
-    }
+    if (taken) throw ModelError(std::string("the ") + KindWord(kind) + " \"" + name + "\" exists already");
 }
 
 template <typename Object>
 void AddTo(std::vector<Object>& objects, ObjectKind kind, Object object) {
-    CheckNewName(objects, kind, object.name);
+    CheckNewName(kind, object.name, Find(objects, object.name) != objects.end());
+    objects.push_back(std::move(object));
+}
+
+// Loading checks names against a set, so that a collection of thousands of objects loads in
+// linear time, not quadratic.
+template <typename Object>
+void AddLoaded(std::vector<Object>& objects, std::unordered_set<std::string>& names, ObjectKind kind, Object object) {
+    CheckNewName(kind, object.name, !names.insert(object.name).second);
     objects.push_back(std::move(object));
 }
 
@@ -43,7 +49,7 @@ template <typename Object>
 void RenameIn(std::vector<Object>& objects, ObjectKind kind, const std::string& name, const std::string& newName) {
     Object& object = Existing(objects, kind, name);
     if (newName == name) return;
-    CheckNewName(objects, kind, newName);
+    CheckNewName(kind, newName, Find(objects, newName) != objects.end());
     object.name = newName;
 }
 
@@ -96,9 +102,10 @@ ObjectModel ObjectModel::FromJson(const nlohmann::json& collection) {
     using Type = nlohmann::json::value_t;
     CheckMembers(collection, {"scenes", "current_scene", "hotkeys", "outputs"}, "the collection");
     ObjectModel model;
+    std::unordered_set<std::string> sceneNames, hotkeyNames, outputNames;
     for (const auto& name : Member(collection, "scenes", Type::array)) {
         if (!name.is_string()) throw ModelError("collection: scene names must be strings");
-        model.Add(ObjectKind::Scene, name.get<std::string>());
+        AddLoaded(model.scenes, sceneNames, ObjectKind::Scene, Scene{name.get<std::string>()});
     }
     if (model.scenes.empty()) throw ModelError("collection: there must be at least one scene");
     model.currentScene = model.scenes.front().name;
@@ -107,12 +114,12 @@ ObjectModel ObjectModel::FromJson(const nlohmann::json& collection) {
     }
     for (const auto& hotkey : Member(collection, "hotkeys", Type::array)) {
         CheckMembers(hotkey, {"name", "pressed"}, "a hotkey");
-        AddTo(model.hotkeys, ObjectKind::Hotkey,
+        AddLoaded(model.hotkeys, hotkeyNames, ObjectKind::Hotkey,
               Hotkey{Member(hotkey, "name", Type::string).get<std::string>(), OptionalFlag(hotkey, "pressed")});
     }
     for (const auto& output : Member(collection, "outputs", Type::array)) {
         CheckMembers(output, {"name", "enabled"}, "an output");
-        AddTo(model.outputs, ObjectKind::Output,
+        AddLoaded(model.outputs, outputNames, ObjectKind::Output,
               Output{Member(output, "name", Type::string).get<std::string>(), OptionalFlag(output, "enabled")});
     }
     return model;
