@@ -42,8 +42,8 @@ export class Rig {
         return this.record.now();
     }
 
-    addKey(spec) {
-        return this.app.addKey(spec);
+    addKey(key) {
+        return this.app.addKey(key);
     }
 
     // Starts `command` with `prefixArgs` before the application's own four pairs.
