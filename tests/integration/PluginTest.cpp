@@ -343,8 +343,8 @@ TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
 
     // Lumetra starts: the next refresh brings the list.
     fake_desktop::ShowLumetra("Intro - Lumetra");
-    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) {
-        return sent.back()["payload"] == json({{"options", {"Intro", "Live"}}});
+    EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) {
+        return SentFor("s", "sendToPropertyInspector").back()["payload"] == json({{"options", {"Intro", "Live"}}});
     }));
 
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
