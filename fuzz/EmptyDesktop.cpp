@@ -11,7 +11,7 @@ std::string GetWindowClassName(WindowHandle) { return ""; }
 
 std::string GetWindowTitle(WindowHandle) { return ""; }
 
-void SendCopyData(WindowHandle, std::uintptr_t, const std::string&) {}
+CopyDataResult SendCopyData(WindowHandle, std::uintptr_t, const std::string&) { return CopyDataResult::WindowGone; }
 
 std::filesystem::path GetExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe"); }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <random>
 
 #include "platform/Desktop.h"
@@ -32,56 +33,61 @@ struct Atoms {
     xcb_atom_t record, done, bytes, token;
 };
 
-enum class Outcome { Waiting, Finished };
-
-Outcome Examine(const xcb_generic_event_t& event, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
+// Nothing yet while the event says nothing about our record.
+std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
                 std::uint32_t token) {
     switch (event.response_type & 0x7F) {
         case 0:  // an error: the target is gone, or a property could not be stored
-            return Outcome::Finished;
+            return CopyDataResult::WindowGone;
         case XCB_DESTROY_NOTIFY:
-            return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == target
-                       ? Outcome::Finished
-                       : Outcome::Waiting;
+            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == target) {
+                return CopyDataResult::WindowGone;
+            }
+            return std::nullopt;
         case XCB_CLIENT_MESSAGE: {
             const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
             const bool answer = message.type == atoms.done && message.window == own && message.format == 32 &&
                                 message.data.data32[protocol::kDoneToken] == token;
-            return answer ? Outcome::Finished : Outcome::Waiting;
+            if (answer) return CopyDataResult::Taken;
+            return std::nullopt;
         }
         default:
-            return Outcome::Waiting;
+            return std::nullopt;
     }
 }
 
-void AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
-                 std::uint32_t token) {
+CopyDataResult AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
+                           std::uint32_t token) {
     const Clock::time_point deadline = Clock::now() + protocol::kAnswerBound;
     pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {
         while (x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
-            if (Examine(*event, atoms, own, target, token) == Outcome::Finished) return;
+            if (const std::optional<CopyDataResult> result = Examine(*event, atoms, own, target, token)) {
+                return *result;
+            }
         }
-        if (xcb_connection_has_error(connection)) return;
+        if (xcb_connection_has_error(connection)) return CopyDataResult::WindowGone;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return;
-        if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+        if (left.count() <= 0) return CopyDataResult::TimedOut;
+        if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            return CopyDataResult::WindowGone;
+        }
     }
 }
 
 }  // namespace
 
-void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
+CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     const x11::SigpipeGuard sigpipeGuard;
     const x11::Display display = x11::OpenDisplay();
     xcb_connection_t* connection = display.connection.get();
-    if (!connection) return;
+    if (!connection) return CopyDataResult::WindowGone;
     const std::vector<xcb_atom_t> names = x11::InternAtoms(
         connection, {protocol::kRecordAtom, protocol::kDoneAtom, protocol::kBytesAtom, protocol::kTokenAtom});
     const Atoms atoms{names[0], names[1], names[2], names[3]};
     if (atoms.record == XCB_ATOM_NONE || atoms.done == XCB_ATOM_NONE || atoms.bytes == XCB_ATOM_NONE ||
         atoms.token == XCB_ATOM_NONE) {
-        return;
+        return CopyDataResult::WindowGone;
     }
     const auto target = static_cast<xcb_window_t>(window);
     const std::uint32_t token = NextToken();
@@ -114,7 +120,7 @@ void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string&
     x11::SendToOwner(connection, target, announcement);
     xcb_flush(connection);
 
-    AwaitAnswer(connection, atoms, own, target, token);
+    return AwaitAnswer(connection, atoms, own, target, token);
     // Closing the connection destroys our window and its properties: a late reader finds nothing.
 }
 

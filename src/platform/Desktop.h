@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/CopyDataResult.h"
+
 namespace platform {
 
 // A top-level window as the window manager names it; 0 is "no window".
@@ -23,9 +25,8 @@ std::string GetWindowClassName(WindowHandle window);
 std::string GetWindowTitle(WindowHandle window);
 
 // Hands `window` a copy-data record and returns once the window has taken it, or once a bound
-// of a few seconds has passed without an answer. Failures are not reported: like a window
-// message, the record is either taken or lost.
-void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes);
+// of a few seconds has passed without an answer, saying which.
+CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes);
 
 // Full path of the running executable, file name included.
 std::filesystem::path GetExecutablePath();

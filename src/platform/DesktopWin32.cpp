@@ -82,14 +82,17 @@ std::string GetWindowTitle(WindowHandle window) {
     }
 }
 
-void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
+CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     COPYDATASTRUCT record{};
     record.dwData = dwData;
     record.cbData = static_cast<DWORD>(bytes.size());
     record.lpData = const_cast<char*>(bytes.data());  // the receiver gets a copy; ours is never written
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
-                        SMTO_ABORTIFHUNG | SMTO_BLOCK, kCopyDataTimeoutMs, &result);
+    if (SendMessageTimeoutW(ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kCopyDataTimeoutMs, &result) != 0) {
+        return CopyDataResult::Taken;
+    }
+    return CopyDataResult::TimedOut;
 }
 
 std::filesystem::path GetExecutablePath() {

@@ -11,6 +11,7 @@ std::vector<fake_desktop::CopyData> records;
 std::function<void(const fake_desktop::CopyData&)> onCopyData;
 std::filesystem::path executablePath = "/nonexistent/lumetra-plugin";
 int enumerations = 0;
+platform::CopyDataResult copyDataResult = platform::CopyDataResult::Taken;
 
 }  // namespace
 
@@ -29,6 +30,11 @@ void SetExecutablePath(const std::filesystem::path& path) {
 void SetOnCopyData(std::function<void(const CopyData&)> reaction) {
     std::lock_guard<std::mutex> lock(mutex);
     onCopyData = std::move(reaction);
+}
+
+void SetCopyDataResult(platform::CopyDataResult result) {
+    std::lock_guard<std::mutex> lock(mutex);
+    copyDataResult = result;
 }
 
 std::vector<CopyData> TakeCopyData() {
@@ -82,15 +88,18 @@ std::string GetWindowClassName(WindowHandle window) { return Read(window, &fake_
 
 std::string GetWindowTitle(WindowHandle window) { return Read(window, &fake_desktop::Window::title); }
 
-void SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
+CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     fake_desktop::CopyData record{window, dwData, bytes};
     std::function<void(const fake_desktop::CopyData&)> reaction;
+    CopyDataResult result;
     {
         std::lock_guard<std::mutex> lock(mutex);
         records.push_back(record);
         reaction = onCopyData;
+        result = copyDataResult;
     }
-    if (reaction) reaction(record);
+    if (reaction && result == CopyDataResult::Taken) reaction(record);
+    return result;
 }
 
 std::filesystem::path GetExecutablePath() {

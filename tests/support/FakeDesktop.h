@@ -31,6 +31,9 @@ void SetExecutablePath(const std::filesystem::path& path);
 // What the next hand-overs do, run on the sending thread before SendCopyData returns.
 void SetOnCopyData(std::function<void(const CopyData&)> reaction);
 
+// What SendCopyData reports from now on (Taken at first); the reaction runs only for Taken.
+void SetCopyDataResult(platform::CopyDataResult result);
+
 std::vector<CopyData> TakeCopyData();
 int EnumerationCount();
 

@@ -1,0 +1,27 @@
+#pragma once
+// The plugin's own log: logs/com.korvane.lumetra.0.log beside the executable, rotated, one UTF-8
+// line per entry with time, level and cause. Writing never blocks the caller and a log that
+// cannot be written never disturbs the plugin. Warnings and errors also go to the forwarder,
+// which hands them to the Stream Deck application's own log.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace plugin_log {
+
+enum class Level { Info, Warning, Error };
+
+// Starts writing into `folder` (created when missing). Entries written before go nowhere.
+void Start(const std::filesystem::path& folder);
+
+// Receives each warning and error line; called on the writing thread, must not block for long.
+void SetForwarder(std::function<void(const std::string& line)> forwarder);
+
+void Write(Level level, const std::string& cause);
+
+inline void Info(const std::string& cause) { Write(Level::Info, cause); }
+inline void Warning(const std::string& cause) { Write(Level::Warning, cause); }
+inline void Error(const std::string& cause) { Write(Level::Error, cause); }
+
+}  // namespace plugin_log
