@@ -22,18 +22,25 @@ export class Key {
         this.changedAt = { state: 0, title: 0, settings: 0 };
         this.alerts = [];
         this.visible = false;
+        // When the key last disappeared (record's clock), null while it is on the page or never went.
+        this.disappearedAt = null;
         this.inspector = null;
     }
 
-    // The payload of willAppear, willDisappear, keyDown, keyUp and didReceiveSettings.
-    payload() {
-        const payload = {
-            controller: 'Keypad',
-            coordinates: { column: this.column, row: this.row },
-            isInMultiAction: false,
-            settings: this.settings,
-        };
+    // The payload of willAppear, willDisappear, keyDown, keyUp and didReceiveSettings. A key event
+    // from inside a multi-action has no coordinates and may carry the state the user chose for
+    // that step (`desiredState`, left out when undefined).
+    payload({ multiAction = false, desiredState } = {}) {
+        const payload = multiAction
+            ? { controller: 'Keypad', isInMultiAction: true, settings: this.settings }
+            : {
+                controller: 'Keypad',
+                coordinates: { column: this.column, row: this.row },
+                isInMultiAction: false,
+                settings: this.settings,
+            };
         if (this.states > 1) payload.state = this.state;
+        if (multiAction && desiredState !== undefined) payload.userDesiredState = desiredState;
         return payload;
     }
 

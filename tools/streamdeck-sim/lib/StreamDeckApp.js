@@ -15,6 +15,9 @@ import { canonicalJson } from './canonicalJson.js';
 
 export const PLUGIN_REGISTER_EVENT = 'registerPlugin';
 export const INSPECTOR_REGISTER_EVENT = 'registerPropertyInspector';
+// A command for a key this long after its willDisappear (and before it appears again) is a fault;
+// until then it is dropped, as an exchange begun while the key was there may still be finishing.
+export const GONE_GRACE_MS = 5000;
 
 // Commands a plugin may send; the simulator applies those the Lumetra plugin uses.
 const PLUGIN_COMMANDS = new Set([
@@ -23,9 +26,12 @@ const PLUGIN_COMMANDS = new Set([
 ]);
 
 export class StreamDeckApp extends EventEmitter {
-    constructor({ record = new Record(), device = DEFAULT_DEVICE } = {}) {
+    constructor({ record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS } = {}) {
         super();
         this.record = record;
+        this.goneGraceMs = goneGraceMs;
+        // Every logMessage the plugin sent: { at, message } in the record's clock.
+        this.logMessages = [];
         this.device = { ...device, id: stableId(`device:${device.name}`) };
         this.keys = new Map();
         this.keysByContext = new Map();
@@ -144,6 +150,7 @@ export class StreamDeckApp extends EventEmitter {
 
     appear(key) {
         key.visible = true;
+        key.disappearedAt = null;
         this.#keyEvent('willAppear', key);
         this.emit('change', key);
     }
@@ -151,18 +158,21 @@ export class StreamDeckApp extends EventEmitter {
     disappear(key) {
         this.closeInspector(key);
         key.visible = false;
+        key.disappearedAt = this.record.now();
         this.#keyEvent('willDisappear', key);
         this.emit('change', key);
     }
 
-    keyDown(key) {
+    // `multiAction`: the key is a step of a multi-action, `{ desiredState }` being the state the
+    // user chose for it in the multi-action editor (undefined: none is sent).
+    keyDown(key, { multiAction = null } = {}) {
         this.#requireVisible(key);
-        this.#keyEvent('keyDown', key);
+        this.#keyEvent('keyDown', key, multiAction);
     }
 
-    keyUp(key) {
+    keyUp(key, { multiAction = null } = {}) {
         this.#requireVisible(key);
-        this.#keyEvent('keyUp', key);
+        this.#keyEvent('keyUp', key, multiAction);
     }
 
     // What the application does when the user changes a key's settings in its inspector.
@@ -243,13 +253,17 @@ export class StreamDeckApp extends EventEmitter {
         if (!key.visible) throw new Error(`key "${key.id}" is not on the page`);
     }
 
-    #keyEvent(event, key) {
+    #keyEvent(event, key, multiAction = null) {
+        if (multiAction?.desiredState !== undefined &&
+            (!Number.isInteger(multiAction.desiredState) || multiAction.desiredState < 0 || multiAction.desiredState >= key.states)) {
+            throw new Error(`key "${key.id}" has ${key.states} state(s): no desired state ${multiAction.desiredState}`);
+        }
         this.#toPlugin({
             action: key.action,
             context: key.context,
             device: this.device.id,
             event,
-            payload: key.payload(),
+            payload: multiAction ? key.payload({ multiAction: true, desiredState: multiAction.desiredState }) : key.payload(),
         });
     }
 
@@ -364,18 +378,38 @@ export class StreamDeckApp extends EventEmitter {
             this.problem(`the plugin sent an unknown command: ${text}`);
             return;
         }
+        if (event === 'logMessage') {
+            this.#log(message, text);
+            return;
+        }
         const key = this.keysByContext.get(message.context);
         if (!key) {
             this.problem(`"${event}" for a context the application never gave: ${text}`);
             return;
         }
         if (!key.visible) {
-            this.record.note(`"${event}" for ${key.id}, which is not on the page: dropped`);
+            const goneFor = key.disappearedAt === null ? 0 : this.record.now() - key.disappearedAt;
+            if (goneFor > this.goneGraceMs) {
+                this.problem(`command for a key that disappeared (${key.id}, ${goneFor.toFixed(0)} ms after its willDisappear): ${text}`);
+            } else {
+                this.record.note(`"${event}" for ${key.id}, which is not on the page: dropped`);
+            }
             return;
         }
         if (event === 'setState' && message.payload?.state === key.state) entry.routine = true;
         this.#apply(key, event, message, text);
         this.emit('change', key, event);
+    }
+
+    // The application writes these to its own log; the simulator keeps them for expectations.
+    #log(message, text) {
+        const payload = message.payload;
+        if (payload === null || typeof payload !== 'object' || Array.isArray(payload) || typeof payload.message !== 'string') {
+            this.problem(`logMessage without a string message in its payload: ${text}`);
+            return;
+        }
+        this.logMessages.push({ at: this.record.now(), message: payload.message });
+        this.emit('change', null, 'logMessage');
     }
 
     #apply(key, event, message, text) {

@@ -78,6 +78,17 @@ class Args {
 
 const action = (run) => ({ kind: 'action', run });
 
+// "in multi-action [desired N]" after a key's name: the key event comes from a multi-action step.
+function multiActionPart(args) {
+    if (!args.optionalWord('in')) return null;
+    const what = args.word('"multi-action"');
+    if (what !== 'multi-action') throw new ScenarioSyntaxError(`expected "multi-action" after "in", found ${what}`);
+    if (!args.optionalWord('desired')) return {};
+    const desiredState = args.integer('the desired state');
+    if (desiredState !== 0 && desiredState !== 1) throw new ScenarioSyntaxError(`a desired state is 0 or 1, not ${desiredState}`);
+    return { desiredState };
+}
+
 const VERBS = {
     say: (args, context, step) => ({ kind: 'say', text: step.rest }),
 
@@ -150,21 +161,24 @@ const VERBS = {
 
     down: (args) => {
         const id = args.word('a key name');
-        return action(async (session) => session.app.keyDown(session.app.key(id)));
+        const multiAction = multiActionPart(args);
+        return action(async (session) => session.app.keyDown(session.app.key(id), { multiAction }));
     },
 
     up: (args) => {
         const id = args.word('a key name');
-        return action(async (session) => session.app.keyUp(session.app.key(id)));
+        const multiAction = multiActionPart(args);
+        return action(async (session) => session.app.keyUp(session.app.key(id), { multiAction }));
     },
 
     press: (args) => {
         const id = args.word('a key name');
+        const multiAction = multiActionPart(args);
         return action(async (session) => {
             const key = session.app.key(id);
-            session.app.keyDown(key);
+            session.app.keyDown(key, { multiAction });
             await sleep(PRESS_HOLD_MS);
-            session.app.keyUp(key);
+            session.app.keyUp(key, { multiAction });
         });
     },
 
@@ -182,9 +196,9 @@ const VERBS = {
 
     expect: (args) => {
         const negated = args.optionalWord('no') !== null;
-        const subject = args.word('key, inspector, lumetra or plugin');
-        if (negated && subject !== 'inspector') throw new ScenarioSyntaxError('"expect no" is for inspector messages');
-        const compile = { key: expectKey, inspector: expectInspector, lumetra: expectLumetra, plugin: expectPlugin }[subject];
+        const subject = args.word('key, inspector, log, lumetra or plugin');
+        if (negated && subject !== 'inspector' && subject !== 'log') throw new ScenarioSyntaxError('"expect no" is for inspector messages and log messages');
+        const compile = { key: expectKey, inspector: expectInspector, log: expectLog, lumetra: expectLumetra, plugin: expectPlugin }[subject];
         if (!compile) throw new ScenarioSyntaxError(`cannot expect anything of "${subject}"`);
         return { kind: 'expect', run: compile(args, negated) };
     },
@@ -280,6 +294,31 @@ function expectInspector(args, negated) {
             client.cursor = index + 1;
             return { ok: true, at: client.received[index].at };
         }, timing, { subscribe });
+    };
+}
+
+// A logMessage received since the last action whose message contains the text.
+function expectLog(args, negated) {
+    const text = args.string('the text a log message contains');
+    const timing = negated ? args.timing({ during: true, defaultMode: 'during' }) : args.timing();
+    if (negated && timing.mode !== 'during') throw new ScenarioSyntaxError('"expect no" needs "during MS"');
+    return (session) => {
+        const messages = session.app.logMessages;
+        const find = () => messages.find((item) => item.at >= session.lastActionAt && item.message.includes(text));
+        const latest = () => {
+            const since = messages.filter((item) => item.at >= session.lastActionAt);
+            return since.length === 0 ? 'no log message since the last action' : `${since.length} log message(s) since the last action, the latest ${JSON.stringify(since.at(-1).message)}`;
+        };
+        if (negated) {
+            return judge(session, () => {
+                const found = find();
+                return { ok: found === undefined, actual: `got ${JSON.stringify(found?.message)}` };
+            }, timing, { subscribe: onDeckChange(session) });
+        }
+        return judge(session, () => {
+            const found = find();
+            return found ? { ok: true, at: found.at } : { ok: false, actual: latest() };
+        }, timing, { subscribe: onDeckChange(session) });
     };
 }
 

@@ -147,3 +147,88 @@ test('the relay carries inspector messages with the key context, and plugin mess
         await app.shutdown();
     }
 });
+
+test('key events from a multi-action step: no coordinates, isInMultiAction, and the desired state when one is given', async () => {
+    const app = await startApp([
+        { id: 'out', kind: 'output', name: 'Main' },
+        { id: 'talk', kind: 'hotkey', name: 'Talk' },
+    ]);
+    try {
+        await app.waitForRegistration(5000);
+        const out = app.key('out');
+        app.keyDown(out, { multiAction: { desiredState: 0 } });
+        app.keyUp(out, { multiAction: {} });
+        app.keyDown(app.key('talk'), { multiAction: {} });
+        await until(app, () => app.logMessages.length === 2);
+        const [down, up, talk] = sent(app, 'plugin').slice(-3);
+        assert.deepEqual(down.payload, { controller: 'Keypad', isInMultiAction: true, settings: { lm_object_name: 'Main' }, state: 0, userDesiredState: 0 });
+        assert.deepEqual(up.payload, { controller: 'Keypad', isInMultiAction: true, settings: { lm_object_name: 'Main' }, state: 0 });
+        assert.deepEqual(talk.payload, { controller: 'Keypad', isInMultiAction: true, settings: { lm_object_name: 'Talk' } });
+        assert.throws(() => app.keyDown(app.key('talk'), { multiAction: { desiredState: 1 } }), /has 1 state\(s\)/);
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await app.shutdown();
+    }
+});
+
+test('logMessage needs no context and is kept; without a string message it is a fault', async (t) => {
+    await t.test('kept', async () => {
+        const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }]);
+        try {
+            await app.waitForRegistration(5000);
+            app.keyDown(app.key('s'));
+            await until(app, () => app.logMessages.length === 1);
+            assert.match(app.logMessages[0].message, /^keyDown \{/);
+            assert.deepEqual(app.problems, []);
+        } finally {
+            await app.shutdown();
+        }
+    });
+    const malformed = {
+        'no payload': '{"event":"logMessage"}',
+        'a number': '{"event":"logMessage","payload":{"message":5}}',
+        'a string payload': '{"event":"logMessage","payload":"text"}',
+    };
+    for (const [name, text] of Object.entries(malformed)) {
+        await t.test(name, async () => {
+            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_LOG_TEXT: text });
+            try {
+                await app.waitForRegistration(5000);
+                app.keyDown(app.key('s'));
+                await until(app, () => app.problems.length > 0);
+                assert.match(app.problems[0], /logMessage without a string message/);
+                assert.deepEqual(app.logMessages, []);
+            } finally {
+                await app.shutdown();
+            }
+        });
+    }
+});
+
+test('a command for a key that disappeared is a fault once the grace after its willDisappear has passed', async (t) => {
+    const cases = [
+        // [ms after willDisappear that the fake plugin sends setState, appears again first, a fault]
+        [50, false, false],
+        [600, false, true],
+        [600, true, false],
+    ];
+    for (const [afterMs, appearsAgain, fault] of cases) {
+        await t.test(`${afterMs} ms later${appearsAgain ? ', having appeared again' : ''}`, async () => {
+            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_AFTER_DISAPPEAR_MS: String(afterMs) }, { goneGraceMs: 300 });
+            try {
+                await app.waitForRegistration(5000);
+                const key = app.key('s');
+                await until(app, () => key.title === 'A');
+                app.disappear(key);
+                if (appearsAgain) app.appear(key);
+                const answered = () => app.record.entries.filter((entry) => entry.from === 'plugin' && entry.text.includes('"setState"')).length === 1;
+                await until(app, answered, 3000).catch(() => {});
+                await new Promise((resolve) => setTimeout(resolve, afterMs + 100));
+                assert.equal(app.problems.length, fault ? 1 : 0, app.problems.join('\n'));
+                if (fault) assert.match(app.problems[0], /command for a key that disappeared \(s, \d+ ms after its willDisappear\)/);
+            } finally {
+                await app.shutdown();
+            }
+        });
+    }
+});

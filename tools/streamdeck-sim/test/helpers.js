@@ -7,8 +7,8 @@ export const FAKE_PLUGIN = fileURLToPath(new URL('./fixtures/fake-plugin.js', im
 export const CLI = fileURLToPath(new URL('../cli.js', import.meta.url));
 
 // A listening application with these keys and the fake plugin launched (not yet registered).
-export async function startApp(keys, env = {}) {
-    const app = new StreamDeckApp();
+export async function startApp(keys, env = {}, options = {}) {
+    const app = new StreamDeckApp(options);
     await app.listen();
     for (const key of keys) app.addKey(key);
     app.launchPlugin(FAKE_PLUGIN, { env: { ...process.env, ...env } });
