@@ -111,6 +111,32 @@ test('"Lumetra is not running" shows until a list arrives', async () => {
     }
 });
 
+test('Lumetra running as administrator: the notice says what to do, until a list arrives', async () => {
+    const inspector = await openInspector({ action: 'com.korvane.lumetra.output', settings: { lm_object_name: 'Stream' } });
+    const notice = inspector.page.locator('#notice');
+    try {
+        inspector.app.sendToInspector('com.korvane.lumetra.output', KEY_CONTEXT, { app_running_as_admin: true });
+        await notice.waitFor({ state: 'visible' });
+        const text = await notice.textContent();
+        assert.match(text, /Lumetra is running as administrator/);
+        assert.match(text, /Run Lumetra without administrator rights, or run the Stream Deck application as administrator too/);
+        assert.equal((await dropdown(inspector.page)).disabled, true);
+        await inspector.page.screenshot({ path: artifact('inspector-admin.png') });
+
+        // Each notice replaces the other; a list clears either.
+        inspector.app.sendToInspector('com.korvane.lumetra.output', KEY_CONTEXT, { app_not_running: true });
+        await inspector.page.waitForFunction(() => /not running/.test(document.querySelector('#notice').textContent));
+        assert.doesNotMatch(await notice.textContent(), /administrator/);
+        inspector.app.sendToInspector('com.korvane.lumetra.output', KEY_CONTEXT, { app_running_as_admin: true });
+        await inspector.page.waitForFunction(() => /administrator/.test(document.querySelector('#notice').textContent));
+        inspector.app.sendToInspector('com.korvane.lumetra.output', KEY_CONTEXT, { options: ['Main Out', 'Stream'] });
+        await notice.waitFor({ state: 'hidden' });
+        assert.deepEqual(await dropdown(inspector.page), { texts: ['Main Out', 'Stream'], value: 'Stream', disabled: false });
+    } finally {
+        await inspector.close();
+    }
+});
+
 test('a name with markup is shown as text and sent back exactly when picked with the keyboard', async () => {
     const inspector = await openInspector();
     const { app, page } = inspector;

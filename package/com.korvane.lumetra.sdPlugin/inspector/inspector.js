@@ -37,7 +37,6 @@ class Inspector {
     this.rendered = '';
     const label = document.getElementById('object-label');
     label.textContent = this.noun.charAt(0).toUpperCase() + this.noun.slice(1);
-    this.notice.textContent = `Lumetra is not running. Start Lumetra to choose a ${this.noun}.`;
     this.select.addEventListener('change', () => this.pick(this.select.value));
   }
 
@@ -57,9 +56,19 @@ class Inspector {
       this.notice.hidden = true;
       this.render();
     } else if (message.payload.app_not_running === true) {
-      this.notice.hidden = false;
-      this.select.disabled = true;
+      this.showNotice(`Lumetra is not running. Start Lumetra to choose a ${this.noun}.`);
+    } else if (message.payload.app_running_as_admin === true) {
+      // Windows keeps a program from sending messages to one running with higher rights.
+      this.showNotice('Lumetra is running as administrator, so Stream Deck cannot reach it. ' +
+        'Run Lumetra without administrator rights, or run the Stream Deck application as administrator too.');
     }
+  }
+
+  // Until the next list arrives the dropdown is disabled and the notice says why.
+  showNotice(text) {
+    this.notice.textContent = text;
+    this.notice.hidden = false;
+    this.select.disabled = true;
   }
 
   pick(name) {
