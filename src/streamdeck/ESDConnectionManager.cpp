@@ -1,6 +1,10 @@
 #include "streamdeck/ESDConnectionManager.h"
 
+#include <exception>
+
+#include "log/PluginLog.h"
 #include "streamdeck/EventDispatch.h"
+#include "streamdeck/EventFailure.h"
 #include "streamdeck/OutboundMessages.h"
 
 ESDConnectionManager::ESDConnectionManager(int32_t port, const std::string& pluginUUID,
@@ -26,31 +30,43 @@ void ESDConnectionManager::Run() {
         const std::string uri = "ws://127.0.0.1:" + std::to_string(port);
         websocketpp::lib::error_code error;
         WebSocketClient::connection_ptr connection = webSocketClient.get_connection(uri, error);
-        if (error) return;
+        if (error) {
+            plugin_log::Error("cannot connect to the Stream Deck application at " + uri + ": " + error.message());
+            return;
+        }
 
         connectionHandle = connection->get_handle();
         webSocketClient.connect(connection);
         webSocketClient.run();
-    } catch (const websocketpp::exception&) {
+    } catch (const websocketpp::exception& exception) {
         // The link is over either way; the process ends when Run returns.
+        plugin_log::Error(std::string("Stream Deck connection failed: ") + exception.what());
     }
 }
 
 void ESDConnectionManager::OnOpen(WebSocketClient*, websocketpp::connection_hdl) {
+    plugin_log::Info("connected to the Stream Deck application on port " + std::to_string(port));
     Send(RegistrationMessage(registerEvent, pluginUUID));
 }
 
-void ESDConnectionManager::OnFail(WebSocketClient*, websocketpp::connection_hdl) {}
+void ESDConnectionManager::OnFail(WebSocketClient*, websocketpp::connection_hdl) {
+    plugin_log::Error("cannot connect to the Stream Deck application on port " + std::to_string(port));
+}
 
-void ESDConnectionManager::OnClose(WebSocketClient*, websocketpp::connection_hdl) {}
+void ESDConnectionManager::OnClose(WebSocketClient*, websocketpp::connection_hdl) {
+    plugin_log::Info("the Stream Deck application closed the connection");
+}
 
 void ESDConnectionManager::OnMessage(websocketpp::connection_hdl, WebSocketClient::message_ptr message) {
     if (!message || message->get_opcode() != websocketpp::frame::opcode::text) return;
+    // A bad message or a failing operation must never end the connection; it is only logged.
+    const std::string& text = message->get_payload();
     try {
-        const std::string text = message->get_payload();
         if (plugin != nullptr) DispatchEvent(*plugin, text);
+    } catch (const std::exception& exception) {
+        plugin_log::Warning(DescribeFailedEvent(text, exception.what()));
     } catch (...) {
-        // A bad message or a failing operation must never end the connection.
+        plugin_log::Warning(DescribeFailedEvent(text, "unknown exception"));
     }
 }
 
@@ -77,3 +93,5 @@ void ESDConnectionManager::SendToPropertyInspector(const std::string& action, co
                                                    const nlohmann::json& payload) {
     Send(SendToPropertyInspectorMessage(action, context, payload));
 }
+
+void ESDConnectionManager::LogMessage(const std::string& message) { Send(LogMessageMessage(message)); }

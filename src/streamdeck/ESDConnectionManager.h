@@ -27,6 +27,8 @@ public:
     void SetState(int32_t state, const std::string& context);
     void SendToPropertyInspector(const std::string& action, const std::string& context,
                                  const nlohmann::json& payload);
+    // A line for the Stream Deck application's own log.
+    void LogMessage(const std::string& message);
 
 private:
     void OnOpen(WebSocketClient* client, websocketpp::connection_hdl handle);

@@ -37,3 +37,7 @@ std::string SendToPropertyInspectorMessage(const std::string& action, const std:
     message["payload"] = payload;
     return message.dump();
 }
+
+std::string LogMessageMessage(const std::string& message) {
+    return nlohmann::json{{"event", "logMessage"}, {"payload", {{"message", message}}}}.dump();
+}

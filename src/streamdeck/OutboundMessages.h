@@ -10,5 +10,6 @@ std::string SetTitleMessage(const std::string& title, const std::string& context
 std::string ShowAlertMessage(const std::string& context);
 std::string SetSettingsMessage(const nlohmann::json& settings, const std::string& context);
 std::string SetStateMessage(int state, const std::string& context);
+std::string LogMessageMessage(const std::string& message);
 std::string SendToPropertyInspectorMessage(const std::string& action, const std::string& context,
                                            const nlohmann::json& payload);

@@ -1,6 +1,6 @@
 #include "text/SplitString.h"
 
-#include <cstdio>
+#include "log/StandardOutputEcho.h"
 
 void SplitString(const std::string& text, char delimiter, std::vector<std::string>& tokens) {
     std::size_t start = 0;
@@ -8,10 +8,9 @@ void SplitString(const std::string& text, char delimiter, std::vector<std::strin
         std::size_t end = text.find(delimiter, start);
         if (end == std::string::npos) end = text.size();
         std::string token = text.substr(start, end - start);
-        // One write per line, so that pieces echoed by several threads never interleave.
-        std::string line = token + '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        // Through the echo's own thread: a host that never reads standard output must not stop
+        // the state timer, which calls this with a registry lock held.
+        StandardOutputEcho::Process().Echo(token);
         tokens.push_back(std::move(token));
         start = end + 1;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "log/StandardOutputEcho.h"
 #include "plugin/ActionKind.h"
 #include "plugin/KeyTitle.h"
 #include "text/SplitString.h"
@@ -28,8 +29,10 @@ TEST(FormatKeyTitle, Table) {
 }
 
 TEST(FormatKeyTitle, EchoesEachWordToStandardOutput) {
+    StandardOutputEcho::Process().Flush(std::chrono::seconds(10));  // what earlier tests echoed
     testing::internal::CaptureStdout();
     FormatKeyTitle("Main Stage");
+    StandardOutputEcho::Process().Flush(std::chrono::seconds(10));  // the echo writes on a thread of its own
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Main\nStage\n");
 }
 

@@ -22,6 +22,8 @@ TEST(OutboundMessages, WireTextsAreCompactAndOrdered) {
          R"({"action":"act","context":"c1","event":"sendToPropertyInspector","payload":{"options":["A","B"]}})"},
         {SendToPropertyInspectorMessage("act", "c1", 5),
          R"({"action":"act","context":"c1","event":"sendToPropertyInspector","payload":5})"},
+        {LogMessageMessage("WARNING event \"keyDown\" failed: x\n"),
+         R"({"event":"logMessage","payload":{"message":"WARNING event \"keyDown\" failed: x\n"}})"},
         {SetTitleMessage("Überblick \"Q\" \\ \x01", "c1"),
          "{\"context\":\"c1\",\"event\":\"setTitle\",\"payload\":{\"target\":0,\"title\":\"Überblick \\\"Q\\\" \\\\ "
          "\\u0001\"}}"},
@@ -34,6 +36,7 @@ TEST(OutboundMessages, InvalidUtf8Throws) {
     EXPECT_THROW(SetStateMessage(1, "cut \xc3"), nlohmann::json::type_error);
     EXPECT_THROW(SetSettingsMessage({{"lm_object_name", "\xfe"}}, "c"), nlohmann::json::type_error);
     EXPECT_THROW(RegistrationMessage("r", "\x80"), nlohmann::json::type_error);
+    EXPECT_THROW(LogMessageMessage("lost \xe9t\xe9"), nlohmann::json::type_error);
 }
 
 }  // namespace
