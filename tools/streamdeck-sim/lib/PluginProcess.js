@@ -1,5 +1,6 @@
 // The plugin as a child process: started with the command line the Stream Deck application uses,
-// its standard output drained so that its echoes never block it, its standard error kept.
+// its standard output drained (unless a test plays a host that never reads it), its standard
+// error kept.
 
 import { spawn } from 'node:child_process';
 import { dirname } from 'node:path';
@@ -32,17 +33,27 @@ export class PluginProcess {
         });
         let partial = '';
         this.child.stdout.setEncoding('utf8');
-        this.child.stdout.on('data', (chunk) => {
+        this.drainStdout = (chunk) => {
             const lines = (partial + chunk).split('\n');
             partial = lines.pop();
             this.stdoutLines += lines.length;
             this.stdoutTail.push(...lines);
             this.stdoutTail.splice(0, Math.max(0, this.stdoutTail.length - KEPT_STDOUT_LINES));
-        });
+        };
+        this.child.stdout.on('data', this.drainStdout);
         this.child.stderr.setEncoding('utf8');
         this.child.stderr.on('data', (chunk) => {
             if (this.stderr.length < KEPT_STDERR_BYTES) this.stderr += chunk;
         });
+    }
+
+    // Plays a host that never reads the plugin's standard output: once this process's small
+    // buffer and the pipe are full, every further write of the plugin's blocks. Call it at once
+    // after starting, before any output has been read.
+    leaveStdoutUnread() {
+        this.child.stdout.off('data', this.drainStdout);
+        this.child.stdout.pause();
+        this.stdoutUnread = true;
     }
 
     get running() {

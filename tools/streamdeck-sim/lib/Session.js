@@ -78,8 +78,11 @@ export class Session {
         }
     }
 
-    async startPlugin() {
-        this.plugins.push(this.app.launchPlugin(this.pluginExe, { env: this.env }));
+    // `stdoutUnread`: the plugin's standard output is never read, as by a careless host.
+    async startPlugin({ stdoutUnread = false } = {}) {
+        const plugin = this.app.launchPlugin(this.pluginExe, { env: this.env });
+        if (stdoutUnread) plugin.leaveStdoutUnread();
+        this.plugins.push(plugin);
         await this.app.waitForRegistration(REGISTRATION_BOUND_MS);
     }
 

@@ -1,0 +1,85 @@
+// A host that never reads the plugin's standard output, with Lumetra showing a long list of
+// enabled outputs whose names the plugin echoes at every sweep: the pipe fills within seconds,
+// yet the keys keep their 4 Hz states, a press is still answered, the log says how many lines
+// were dropped, and the plugin ends with 0 when its connection closes.
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { finish, pluginPid, sleep, startSession, waitFor } from './rig.js';
+
+const OUTPUTS = 300;
+const RUN_MS = 32000;
+const WINDOW_MS = 4000;
+
+const outputName = (i) => `Output ${String(i).padStart(3, '0')} of a long list that fills a pipe`;
+
+// The log files beside the plugin: the one whose start line names `pid`.
+function logOf(pid) {
+    const folder = join(process.env.LUMETRA_BIN, 'logs');
+    for (const name of readdirSync(folder).filter((file) => file.endsWith('.log'))) {
+        const text = readFileSync(join(folder, name), 'utf8');
+        if (text.includes(`process id ${pid}\n`)) return text;
+    }
+    return null;
+}
+
+test('standard output never read: states at 4 Hz, a press answered, drops logged, exit 0', async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'lumetra-stdout-'));
+    const collection = join(folder, 'long-outputs.json');
+    writeFileSync(collection, JSON.stringify({
+        scenes: ['Intro', 'Outro'],
+        current_scene: 'Intro',
+        hotkeys: [],
+        outputs: Array.from({ length: OUTPUTS }, (_, i) => ({ name: outputName(i), enabled: true })),
+    }));
+    const session = await startSession({
+        keys: [
+            { id: 'intro', kind: 'scene', name: 'Intro' },
+            { id: 'outro', kind: 'scene', name: 'Outro' },
+            { id: 'out', kind: 'output', name: outputName(7) },
+        ],
+        collection,
+        stdoutUnread: true,
+    });
+    let pid = null;
+    try {
+        pid = pluginPid(session);
+        const states = [];
+        session.app.on('change', (key, event) => {
+            if (event === 'setState' && key?.id === 'out') states.push(session.now());
+        });
+        await waitFor(session, () => session.app.key('out').state === 1, 10000, 'the first sweep');
+        const start = session.now();
+
+        // Well after the pipe has filled (some 14 kB of names a sweep), a press still goes through.
+        await sleep(RUN_MS / 2);
+        session.app.keyDown(session.app.key('outro'));
+        session.app.keyUp(session.app.key('outro'));
+        const answered = await waitFor(session, () => session.app.key('outro').state === 1 &&
+            session.app.key('intro').state === 0, 5000, 'the press while standard output is full');
+        assert.equal((await session.lumetraState()).state.current_scene, 'Outro');
+        await sleep(RUN_MS / 2);
+
+        // Every stretch of the run saw the sweep's states: at 4 Hz a stretch holds about 16.
+        const counts = [];
+        for (let from = start; from + WINDOW_MS <= start + RUN_MS; from += WINDOW_MS) {
+            counts.push(states.filter((at) => at >= from && at < from + WINDOW_MS).length);
+        }
+        t.diagnostic(`setState per ${WINDOW_MS / 1000} s: ${counts.join(' ')}; press answered in ${answered.toFixed(0)} ms`);
+        for (const count of counts) assert.ok(count >= 8, `a stretch with ${count} setState: the sweep stalled`);
+
+        const warned = session.app.logMessages.filter((entry) => entry.message.startsWith('WARNING standard output not read: '));
+        assert.ok(warned.length >= 1 && warned.length <= 3, `reported per burst, not per line: ${warned.length}`);
+        assert.equal(session.app.plugin.stdoutLines, 0, 'the host read nothing');
+    } finally {
+        await finish(session);
+        rmSync(folder, { recursive: true, force: true });
+    }
+    const log = logOf(pid);
+    assert.ok(log, 'the plugin\'s log beside its executable');
+    assert.match(log, /Z WARNING standard output not read: \d+ lines dropped\n/);
+});
