@@ -17,4 +17,5 @@ endif()
 
 add_library(lumetra_platform_win32 STATIC src/platform/DesktopWin32.cpp)
 target_include_directories(lumetra_platform_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(lumetra_platform_win32 PUBLIC user32 PRIVATE lumetra_warnings)
+# lumetra_core holds the decision on a failed hand-over, which every build tests.
+target_link_libraries(lumetra_platform_win32 PUBLIC user32 lumetra_core PRIVATE lumetra_warnings)

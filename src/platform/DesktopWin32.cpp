@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Win32CopyDataDecision.h"
 
 namespace platform {
 
@@ -19,6 +20,10 @@ namespace {
 // Long enough for a hung window to be a hung window, short enough that a key press after it is
 // handled within a few seconds.
 constexpr UINT kCopyDataTimeoutMs = 3000;
+
+static_assert(win32::kErrorAccessDenied == ERROR_ACCESS_DENIED);
+static_assert(win32::kErrorInvalidWindowHandle == ERROR_INVALID_WINDOW_HANDLE);
+static_assert(win32::kErrorTimeout == ERROR_TIMEOUT);
 
 // The longest class name Windows keeps, terminator included.
 constexpr int kClassNameCapacity = 256;
@@ -88,11 +93,12 @@ CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const st
     record.cbData = static_cast<DWORD>(bytes.size());
     record.lpData = const_cast<char*>(bytes.data());  // the receiver gets a copy; ours is never written
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
-                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kCopyDataTimeoutMs, &result) != 0) {
-        return CopyDataResult::Taken;
-    }
-    return CopyDataResult::TimedOut;
+    SetLastError(ERROR_SUCCESS);  // a hung window may fail the call without setting an error
+    const bool sent = SendMessageTimeoutW(ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
+                                          SMTO_ABORTIFHUNG | SMTO_BLOCK, kCopyDataTimeoutMs, &result) != 0;
+    if (sent) return CopyDataResult::Taken;
+    const DWORD error = GetLastError();
+    return win32::DecideCopyDataResult(false, error, IsWindow(ToHwnd(window)) != FALSE);
 }
 
 std::filesystem::path GetExecutablePath() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "TestWindows.h"
 #include "bridge/AppWindow.h"
@@ -9,6 +11,7 @@
 
 namespace {
 
+using platform::CopyDataResult;
 using platform::WindowHandle;
 
 std::vector<WindowHandle> AllWindows() {
@@ -79,7 +82,7 @@ TEST(ScanAppWindow, FindsLumetraAmongRealWindows) {
 TEST(SendCopyData, HandsOverTheExactBytesAndReturnsAfterTheHandler) {
     CopyDataReceiver receiver(L"LumetraTestReceiver", L"receiver");
     const std::string path = "C:\\Users\\Jürgen\\AppData\\Local\\Temp\\シーン\\lmsd42.lua";
-    platform::SendCopyData(receiver.Handle(), 101, path);
+    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, path), CopyDataResult::Taken);
 
     // Nothing to wait for: the record must already be there when the call returns.
     const std::vector<CopyDataRecord> records = receiver.Records();
@@ -92,13 +95,49 @@ TEST(SendCopyData, GivesUpOnAWindowThatStopsAnswering) {
     CopyDataReceiver receiver(L"LumetraTestReceiver", L"receiver");
     receiver.Hang();
     const auto start = std::chrono::steady_clock::now();
-    platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd1.lua");
+    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd1.lua"), CopyDataResult::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
+
+    // Once the window has not pumped messages for 5 s it counts as hung: SMTO_ABORTIFHUNG gives
+    // up without waiting for the bound, with its own error (or none).
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(6000));
+    const auto againAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd2.lua"), CopyDataResult::TimedOut);
+    const auto waitedAgain = std::chrono::steady_clock::now() - againAt;
     receiver.Release();
 
     EXPECT_GE(waited, std::chrono::seconds(2));
     EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_LT(waitedAgain, std::chrono::seconds(2));  // 0 to 10 ms under Wine 8
     EXPECT_EQ(receiver.Records().size(), 1u);
+}
+
+TEST(SendCopyData, ReportsAWindowThatIsGoneOrGoesAwayDuringTheWait) {
+    WindowHandle gone = 0;
+    {
+        TestWindow window(L"LumetraTestPlain", L"gone", false);
+        gone = window.Handle();
+    }
+    EXPECT_EQ(platform::SendCopyData(gone, 101, "C:\\Temp\\lmsd1.lua"), CopyDataResult::WindowGone);
+    EXPECT_EQ(platform::SendCopyData(0, 101, "C:\\Temp\\lmsd1.lua"), CopyDataResult::WindowGone);
+
+    // The window's thread stops pumping messages, then destroys the window while the record
+    // waits for it. Wine fails the call with ERROR_ACCESS_DENIED here: only IsWindow tells this
+    // apart from a refusal between integrity levels.
+    std::promise<WindowHandle> made;
+    std::thread owner([&made]() noexcept {
+        try {
+            TestWindow window(L"LumetraTestPlain", L"closing", false);
+            made.set_value(window.Handle());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        } catch (...) {
+            made.set_exception(std::current_exception());
+        }
+    });
+    const WindowHandle closing = made.get_future().get();
+    const CopyDataResult result = platform::SendCopyData(closing, 101, "C:\\Temp\\lmsd2.lua");
+    owner.join();
+    EXPECT_EQ(result, CopyDataResult::WindowGone);
 }
 
 }  // namespace

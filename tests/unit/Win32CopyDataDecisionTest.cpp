@@ -1,0 +1,42 @@
+// Built into the native unit tests and into the Windows suite that runs under Wine.
+
+#include <gtest/gtest.h>
+
+#include "platform/Win32CopyDataDecision.h"
+
+namespace {
+
+using platform::CopyDataResult;
+using namespace platform::win32;
+
+struct Case {
+    bool sent;
+    std::uint32_t lastError;
+    bool windowStillExists;
+    CopyDataResult expected;
+};
+
+TEST(DecideCopyDataResult, Table) {
+    constexpr std::uint32_t kNotEnoughMemory = 8;  // an error with no meaning of its own here
+    const Case cases[] = {
+        {true, 0, true, CopyDataResult::Taken},
+        // A stale error from an earlier call means nothing once the send succeeded.
+        {true, kErrorAccessDenied, true, CopyDataResult::Taken},
+        {true, 0, false, CopyDataResult::Taken},  // taken, then the window closed
+        {false, kErrorTimeout, true, CopyDataResult::TimedOut},
+        {false, 0, true, CopyDataResult::TimedOut},  // SMTO_ABORTIFHUNG on a hung window
+        {false, kErrorAccessDenied, true, CopyDataResult::Refused},
+        {false, kErrorInvalidWindowHandle, false, CopyDataResult::WindowGone},
+        {false, kErrorInvalidWindowHandle, true, CopyDataResult::WindowGone},
+        {false, kErrorTimeout, false, CopyDataResult::WindowGone},  // closed while we waited
+        {false, kErrorAccessDenied, false, CopyDataResult::WindowGone},
+        {false, 0, false, CopyDataResult::WindowGone},
+        {false, kNotEnoughMemory, true, CopyDataResult::TimedOut},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecideCopyDataResult(c.sent, c.lastError, c.windowStillExists), c.expected)
+            << "sent " << c.sent << ", error " << c.lastError << ", window " << c.windowStillExists;
+    }
+}
+
+}  // namespace
