@@ -156,7 +156,8 @@ TEST_F(StandInWindow, RecordsOfAnotherKindAreIgnored) {
     ASSERT_NE(info.window, 0u);
     const auto script = temp / "other.lua";
     TempFolder::Write(script, "lumetra.switch_scene('Pause')");
-    platform::SendCopyData(info.window, 7, script.string());
+    // Taken: the window answers every record, whatever it makes of it.
+    EXPECT_EQ(platform::SendCopyData(info.window, 7, script.string()), platform::CopyDataResult::Taken);
     EXPECT_EQ(control.Request({{"cmd", "get_log"}})["log"],
               json::parse(R"([{"seq":1,"file":")" + script.string() +
                           R"(","text":"","result":"ignored","message":"record with dwData 7 is not a script"}])"));

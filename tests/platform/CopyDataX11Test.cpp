@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -15,12 +16,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using platform::CopyDataResult;
 using std::chrono::milliseconds;
 
-milliseconds TimeToSend(std::uintptr_t window, std::uintptr_t dwData, const std::string& bytes) {
+struct Sent {
+    CopyDataResult result;
+    milliseconds took;
+};
+
+Sent TimedSend(std::uintptr_t window, std::uintptr_t dwData, const std::string& bytes) {
     const auto start = Clock::now();
-    platform::SendCopyData(window, dwData, bytes);
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    const CopyDataResult result = platform::SendCopyData(window, dwData, bytes);
+    return {result, std::chrono::duration_cast<milliseconds>(Clock::now() - start)};
 }
 
 std::string Pattern(std::size_t length, unsigned seed) {
@@ -43,8 +50,8 @@ TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
     CopyDataReceiver receiver;
     receiver.Start();
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes);
         // Taken and acknowledged before the call returned.
+        ASSERT_EQ(platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes), CopyDataResult::Taken);
         ASSERT_EQ(receiver.Records().size(), i + 1);
     }
     EXPECT_TRUE(receiver.Records() == sent);
@@ -53,23 +60,27 @@ TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
 TEST(CopyDataX11, ReturnsOnlyAfterTheReceiverCallbackHasReturned) {
     CopyDataReceiver receiver(milliseconds(300));
     receiver.Start();
-    const milliseconds took = TimeToSend(receiver.Handle(), 101, "/tmp/lmsd3.lua");
+    const Sent sent = TimedSend(receiver.Handle(), 101, "/tmp/lmsd3.lua");
+    EXPECT_EQ(sent.result, CopyDataResult::Taken);
     EXPECT_EQ(receiver.callbacksReturned.load(), 1);
-    EXPECT_GE(took, milliseconds(300));
+    EXPECT_GE(sent.took, milliseconds(300));
 }
 
 TEST(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
     CopyDataReceiver receiver;  // not processing events yet
-    const milliseconds took = TimeToSend(receiver.Handle(), 101, "abandoned");
-    EXPECT_GE(took, milliseconds(2900));
-    EXPECT_LT(took, milliseconds(8000));
+    const Sent abandoned = TimedSend(receiver.Handle(), 101, "abandoned");
+    EXPECT_EQ(abandoned.result, CopyDataResult::TimedOut);
+    EXPECT_GE(abandoned.took, milliseconds(2900));
+    EXPECT_LT(abandoned.took, milliseconds(8000));
 
     // The next sender's window usually gets the abandoned sender's id, with the stale
     // announcement still queued ahead of its own: only its own record may arrive, once.
-    std::thread next([&] { platform::SendCopyData(receiver.Handle(), 102, "next"); });
+    std::optional<CopyDataResult> nextResult;
+    std::thread next([&] { nextResult = platform::SendCopyData(receiver.Handle(), 102, "next"); });
     std::this_thread::sleep_for(milliseconds(300));
     receiver.Start();
     next.join();
+    EXPECT_EQ(nextResult, CopyDataResult::Taken);
     EXPECT_TRUE(receiver.Records() == (std::vector<CopyDataRecord>{{102, "next"}}));
 }
 
@@ -86,16 +97,20 @@ TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
             expected.push_back({t * 1000 + i, Pattern(length, t * 31 + i)});
         }
     }
+    std::atomic<unsigned> notTaken{0};
     std::vector<std::thread> senders;
     for (unsigned t = 0; t < kThreads; ++t) {
         senders.emplace_back([&, t] {
             for (unsigned i = 0; i < kRecordsEach; ++i) {
                 const CopyDataRecord& record = expected[t * kRecordsEach + i];
-                platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes);
+                if (platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes) != CopyDataResult::Taken) {
+                    ++notTaken;
+                }
             }
         });
     }
     for (std::thread& sender : senders) sender.join();
+    EXPECT_EQ(notTaken.load(), 0u);
 
     std::vector<CopyDataRecord> received = receiver.Records();
     std::sort(received.begin(), received.end());
@@ -109,8 +124,11 @@ TEST(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
     const auto gone = desktop.Create();
     desktop.Destroy(gone);
     desktop.Sync();
-    EXPECT_LT(TimeToSend(gone, 101, "to nobody"), milliseconds(1500));
-    EXPECT_LT(TimeToSend(0, 101, "to no window"), milliseconds(1500));
+    for (const std::uintptr_t window : {gone, std::uintptr_t{0}}) {
+        const Sent sent = TimedSend(window, 101, "to nobody");
+        EXPECT_EQ(sent.result, CopyDataResult::WindowGone) << window;
+        EXPECT_LT(sent.took, milliseconds(1500)) << window;
+    }
 
     std::optional<CopyDataReceiver> closing(std::in_place);  // never takes the record
     const std::uintptr_t target = closing->Handle();
@@ -118,7 +136,8 @@ TEST(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
         std::this_thread::sleep_for(milliseconds(300));
         closing.reset();
     });
-    const milliseconds took = TimeToSend(target, 101, "to a closing window");
+    const Sent sent = TimedSend(target, 101, "to a closing window");
     closer.join();
-    EXPECT_LT(took, milliseconds(2500));
+    EXPECT_EQ(sent.result, CopyDataResult::WindowGone);
+    EXPECT_LT(sent.took, milliseconds(2500));
 }
