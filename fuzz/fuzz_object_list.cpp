@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LumetraPlugin& plugin = Plugin();
     const std::string context = "fuzzed-key";
-    plugin.StoreObjectName(kind.kind, context, current, false, nullptr);
+    // Only keys on a device are ever rebound: this one appears with its current binding.
+    plugin.WillAppear(kind.action, context, {{"settings", {{"lm_object_name", current}}}}, "fuzz-device");
     int callbacks = 0;
     WaitForScriptOutput({takenScript, output, [&](const nlohmann::json& result) {
                              ++callbacks;

@@ -28,15 +28,36 @@ std::optional<std::filesystem::path> WriteScriptFile(const std::string& script, 
     }
 }
 
-void AnnounceScriptFile(platform::WindowHandle window, const std::filesystem::path& scriptFile) {
-    platform::SendCopyData(window, kRunScriptFile, scriptFile.u8string());
+const char* DescribeDelivery(Delivery delivery) {
+    switch (delivery) {
+        case Delivery::Taken: return "taken";
+        case Delivery::TimedOut: return "timed out: Lumetra did not answer";
+        case Delivery::Refused: return "refused: Lumetra runs with higher rights than the plugin";
+        case Delivery::WindowGone: return "Lumetra's window went away";
+        case Delivery::NoLumetra: return "Lumetra is not running";
+        case Delivery::NoScript: return "script template missing or empty";
+        case Delivery::NotWritten: return "script file could not be written";
+    }
+    return "unknown";
 }
 
-void SendScript(const std::string& script) {
-    if (script.empty()) return;
+Delivery AnnounceScriptFile(platform::WindowHandle window, const std::filesystem::path& scriptFile) {
+    const platform::CopyDataResult result = platform::SendCopyData(window, kRunScriptFile, scriptFile.u8string());
+    if (result == platform::CopyDataResult::Taken) return Delivery::Taken;
+    std::error_code ignored;
+    std::filesystem::remove(scriptFile, ignored);
+    switch (result) {
+        case platform::CopyDataResult::TimedOut: return Delivery::TimedOut;
+        case platform::CopyDataResult::Refused: return Delivery::Refused;
+        default: return Delivery::WindowGone;
+    }
+}
+
+Delivery SendScript(const std::string& script) {
+    if (script.empty()) return Delivery::NoScript;
     const AppWindowInfo info = ScanAppWindow();
-    if (info.window == 0) return;
+    if (info.window == 0) return Delivery::NoLumetra;
     const std::optional<std::filesystem::path> scriptFile = WriteScriptFile(script);
-    if (!scriptFile) return;
-    AnnounceScriptFile(info.window, *scriptFile);
+    if (!scriptFile) return Delivery::NotWritten;
+    return AnnounceScriptFile(info.window, *scriptFile);
 }

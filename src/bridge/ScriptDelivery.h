@@ -23,8 +23,23 @@ std::filesystem::path NextTempFilePath(BridgeState& state, const std::filesystem
 std::optional<std::filesystem::path> WriteScriptFile(const std::string& script,
                                                      const std::filesystem::path* avoid = nullptr);
 
-// Announces the script file to `window` with its path as UTF-8 bytes, no terminator.
-void AnnounceScriptFile(platform::WindowHandle window, const std::filesystem::path& scriptFile);
+// What became of a script meant for Lumetra.
+enum class Delivery {
+    Taken,       // Lumetra's window took the announcement
+    TimedOut,    // Lumetra did not answer in time (hung or busy); the script file was removed
+    Refused,     // the desktop would not deliver it (Lumetra runs with higher rights); file removed
+    WindowGone,  // Lumetra's window went during the hand-over; file removed
+    NoLumetra,   // no Lumetra window: nothing written
+    NoScript,    // the script is empty (its template is missing): nothing written
+    NotWritten,  // the script file could not be written whole: nothing announced
+};
 
-// Delivers `script` to Lumetra's window when there is one; reports nothing back.
-void SendScript(const std::string& script);
+// Words for the log, such as "timed out" or "template missing".
+const char* DescribeDelivery(Delivery delivery);
+
+// Announces the script file to `window` with its path as UTF-8 bytes, no terminator. A file that
+// was not taken is removed at once, so a Lumetra that recovers later never runs a stale request.
+Delivery AnnounceScriptFile(platform::WindowHandle window, const std::filesystem::path& scriptFile);
+
+// Delivers `script` to Lumetra's window when there is one, and says what became of it.
+Delivery SendScript(const std::string& script);

@@ -10,6 +10,7 @@
 #include "bridge/BridgeState.h"
 #include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptTemplate.h"
+#include "log/PluginLog.h"
 #include "text/JsonNesting.h"
 
 namespace {
@@ -45,28 +46,33 @@ std::filesystem::path PrepareOutputFile(std::string& script, const std::string& 
     return path;
 }
 
-void RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
-                        const ScriptOutputCallback& callback) {
-    if (script.empty()) return;
+Delivery RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
+                            const ScriptOutputCallback& callback) {
+    if (script.empty()) return Delivery::NoScript;
     const AppWindowInfo info = ScanAppWindow();
-    if (info.window == 0) return;
+    if (info.window == 0) return Delivery::NoLumetra;
     const std::optional<std::filesystem::path> scriptFile = WriteScriptFile(script, &outputPath);
-    if (!scriptFile) return;
-    AnnounceScriptFile(info.window, *scriptFile);
+    if (!scriptFile) return Delivery::NotWritten;
+    const Delivery delivery = AnnounceScriptFile(info.window, *scriptFile);
+    if (delivery != Delivery::Taken) return delivery;
 
     std::thread worker(WaitForScriptOutput, ScriptOutputWait{*scriptFile, outputPath, callback});
     worker.join();
+    return delivery;
 }
 
 void WaitForScriptOutput(const ScriptOutputWait& wait) noexcept {
     bool answered = false;
     try {
-        int waited = 0;
-        while (FileExists(wait.scriptFile) && waited < kWaitLimitMs) {
+        // Bounded by the clock, not by counting sleeps: a 5 ms sleep lasts about 15.6 ms on Windows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
+        while (FileExists(wait.scriptFile) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
-            waited += kPollIntervalMs;
         }
-        if (FileExists(wait.scriptFile) || !FileExists(wait.outputFile)) {
+        const bool taken = !FileExists(wait.scriptFile);
+        if (!taken || !FileExists(wait.outputFile)) {
+            plugin_log::Warning(std::string("answering script gave no answer: ") +
+                                (taken ? "Lumetra ran it but wrote no output" : "Lumetra did not run it within 1 s"));
             answered = true;
             wait.callback(nullptr);
             return;

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bridge/ScriptDelivery.h"
+
 // Receives the script's parsed answer, or JSON null when none came in time.
 using ScriptOutputCallback = std::function<void(const nlohmann::json&)>;
 
@@ -16,8 +18,8 @@ std::filesystem::path PrepareOutputFile(std::string& script, const std::string& 
 
 // Delivers the script and waits on a worker thread until Lumetra has taken it, then hands the
 // output to `callback`. Returns once the callback has run; at once, without calling it, when the
-// script is empty, Lumetra is not running or the script file cannot be written.
-void RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
+// script was not taken (the result says why).
+Delivery RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
                         const ScriptOutputCallback& callback);
 
 struct ScriptOutputWait {
@@ -26,6 +28,6 @@ struct ScriptOutputWait {
     ScriptOutputCallback callback;
 };
 
-// The worker's body: polls every 5 ms, at most 200 times, for the script file to go, then
-// reads the output file. Calls the callback exactly once and lets nothing escape.
+// The worker's body: polls every 5 ms, for one second at most by the clock, for the script file
+// to go, then reads the output file. Calls the callback exactly once and lets nothing escape.
 void WaitForScriptOutput(const ScriptOutputWait& wait) noexcept;

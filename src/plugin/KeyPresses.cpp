@@ -3,6 +3,7 @@
 #include "bridge/AppWindow.h"
 #include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptTemplate.h"
+#include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
@@ -18,30 +19,68 @@ bool AppRunningOrReported(ESDConnectionManager* manager, ActionKind kind, const 
     return false;
 }
 
-void SendFilledTemplate(const char* templateName, const Placeholders& values) {
-    SendScript(ReplacePlaceholders(LoadScriptTemplate(TemplatePath(templateName)), values));
+Delivery SendFilledTemplate(const char* templateName, const Placeholders& values) {
+    try {
+        return SendScript(ReplacePlaceholders(LoadScriptTemplate(TemplatePath(templateName)), values));
+    } catch (const std::filesystem::filesystem_error& error) {
+        // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
+        plugin_log::Warning(std::string("script file not written: ") + error.what());
+        return Delivery::NotWritten;
+    }
+}
+
+// Inside a multi-action the user chose the output's state for that step; elsewhere the key shows
+// the output's state and a press asks for the opposite.
+bool OutputWanted(const nlohmann::json& payload) {
+    if (payload.is_object() && payload.contains("userDesiredState")) return payload["userDesiredState"] == 1;
+    return payload.at("state") == 0;
+}
+
+const char* KindWord(ActionKind kind) {
+    switch (kind) {
+        case ActionKind::Scene: return "scene";
+        case ActionKind::Hotkey: return "hotkey";
+        case ActionKind::Output: return "output";
+        case ActionKind::Other: break;
+    }
+    return "other";
 }
 
 }  // namespace
+
+void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, const std::string& name,
+                                Delivery delivery) {
+    const std::string key = std::string(KindWord(kind)) + " key \"" + name + "\"";
+    if (delivery != Delivery::Taken) {
+        plugin_log::Warning(key + ": script not delivered: " + DescribeDelivery(delivery));
+    } else if (latestObjectLists.IsMissing(kind, name)) {
+        // Lumetra runs the script and quietly does nothing: the key is the only place to say so.
+        plugin_log::Warning(key + ": Lumetra has no " + KindWord(kind) + " of that name");
+    } else {
+        return;
+    }
+    if (connectionManager != nullptr) connectionManager->ShowAlert(context);
+}
 
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
     if (!AppRunningOrReported(connectionManager, kind, context)) return;
+    const std::string name = LookupObjectName(kind, context);
     switch (kind) {
         case ActionKind::Scene:
-            SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", LookupObjectName(kind, context)}});
+            ReportPress(kind, context, name, SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", name}}));
             if (connectionManager != nullptr) connectionManager->SetState(1, context);
             break;
         case ActionKind::Hotkey:
-            SendFilledTemplate(kActivateHotkeyTemplate,
-                               {{"OBJECT_NAME", LookupObjectName(kind, context)}, {"PRESS", "true"}});
+            ReportPress(kind, context, name,
+                        SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", "true"}}));
             break;
         case ActionKind::Output: {
-            // The key shows the output's state; a press asks for the opposite.
-            const bool enable = payload.at("state") == 0;
-            SendFilledTemplate(kToggleOutputTemplate, {{"OBJECT_NAME", LookupObjectName(kind, context)},
-                                                       {"ENABLED_STATE", enable ? "true" : "false"}});
+            const bool enable = OutputWanted(payload);
+            ReportPress(kind, context, name,
+                        SendFilledTemplate(kToggleOutputTemplate,
+                                           {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}));
             break;
         }
         case ActionKind::Other: break;
@@ -56,10 +95,14 @@ void LumetraPlugin::KeyUp(const std::string& action, const std::string& context,
         case ActionKind::Scene:
             if (connectionManager != nullptr) connectionManager->SetState(1, context);
             break;
-        case ActionKind::Hotkey:
-            SendFilledTemplate(kActivateHotkeyTemplate,
-                               {{"OBJECT_NAME", LookupObjectName(kind, context)}, {"PRESS", "false"}});
+        case ActionKind::Hotkey: {
+            const std::string name = LookupObjectName(kind, context);
+            const Delivery delivery =
+                SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", "false"}});
+            // The press already said whether Lumetra has the hotkey; the release alerts only when it got lost.
+            if (delivery != Delivery::Taken) ReportPress(kind, context, name, delivery);
             break;
+        }
         case ActionKind::Output:
         case ActionKind::Other: break;
     }

@@ -1,5 +1,6 @@
 #include "plugin/LumetraPlugin.h"
 
+#include "log/PluginLog.h"
 #include "plugin/KeyTitle.h"
 #include "streamdeck/ESDConnectionManager.h"
 
@@ -13,8 +14,14 @@ LumetraPlugin::LumetraPlugin() : periodicTimer(std::make_unique<CallbackTimer>()
     periodicTimer->Start(kStateSyncIntervalMs, [this] {
         try {
             SyncKeyStates();
+            lastSyncFailure.clear();
+        } catch (const std::exception& error) {
+            // The next round tries again; the log hears of each new failure once, not four times a second.
+            if (error.what() != lastSyncFailure) {
+                lastSyncFailure = error.what();
+                plugin_log::Warning("key state sync failed: " + lastSyncFailure);
+            }
         } catch (...) {
-            // The next round tries again.
         }
     });
 }
@@ -35,6 +42,25 @@ ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {
     return nullptr;
 }
 
+bool LumetraPlugin::IsVisible(ActionKind kind, const std::string& context) {
+    ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr) return true;
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    return registry->visibleContexts.count(context) != 0;
+}
+
+void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool visible) {
+    ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr) return;
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    if (visible) {
+        registry->visibleContexts.insert(context);
+    } else {
+        registry->visibleContexts.erase(context);
+        registry->objectNames.erase(context);
+    }
+}
+
 std::string LumetraPlugin::LookupObjectName(ActionKind kind, const std::string& context) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return "";
@@ -48,8 +74,13 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return;
     std::lock_guard<std::mutex> lock(registry->mutex);
-    registry->objectNames.erase(context);
-    if (!name.empty()) registry->objectNames[context] = name;
+    StoreLocked(*registry, context, name, updateTitle, settings);
+}
+
+void LumetraPlugin::StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
+                                bool updateTitle, const nlohmann::json* settings) {
+    registry.objectNames.erase(context);
+    if (!name.empty()) registry.objectNames[context] = name;
     if (connectionManager == nullptr) return;
     if (updateTitle) connectionManager->SetTitle(FormatKeyTitle(name), context);
     if (settings != nullptr) connectionManager->SetSettings(*settings, context);
@@ -57,7 +88,13 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
 
 void LumetraPlugin::WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
                                const std::string& deviceID) {
-    RequestObjectList(action, context, false);
+    SetVisible(GetActionKind(action), context, true);
+    try {
+        RequestObjectList(action, context, false);
+    } catch (const std::exception& error) {
+        // The key still gets its binding, title and state; only its list waits for another time.
+        plugin_log::Warning("object list for an appearing key not requested: " + std::string(error.what()));
+    }
     if (GetActionKind(action) == ActionKind::Output && connectionManager != nullptr) {
         connectionManager->SetState(0, context);
     }
@@ -66,7 +103,11 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
 
 void LumetraPlugin::WillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,
                                   const std::string&) {
-    StoreObjectName(GetActionKind(action), context, "", false, nullptr);
+    // No longer visible first, so that a refresh still in flight neither lists nor rebinds the gone
+    // key (the state sweep would then set it for the rest of the process's life); then its
+    // inspector's refreshes end.
+    SetVisible(GetActionKind(action), context, false);
+    StopInspectorTimer(context);
 }
 
 void LumetraPlugin::DeviceDidConnect(const std::string&, const nlohmann::json&) {}

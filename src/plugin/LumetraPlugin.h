@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bridge/ScriptDelivery.h"
 #include "plugin/ActionKind.h"
 #include "plugin/ActionRegistry.h"
 #include "plugin/CallbackTimer.h"
+#include "plugin/LatestObjectLists.h"
 #include "streamdeck/ESDBasePlugin.h"
 
 class LumetraPlugin : public ESDBasePlugin {
@@ -54,6 +56,16 @@ public:
 
 private:
     ActionRegistry* RegistryFor(ActionKind kind);
+    bool IsVisible(ActionKind kind, const std::string& context);
+    void SetVisible(ActionKind kind, const std::string& context, bool visible);
+    // StoreObjectName's work, with the registry's mutex held by the caller.
+    void StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
+                     bool updateTitle, const nlohmann::json* settings);
+    // Binds a visible key whose object is not in `list` to the list's first name.
+    void AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list);
+    // A press whose script Lumetra did not take, or whose object Lumetra no longer lists, alerts.
+    void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
+    void StopInspectorTimer(const std::string& context);
 
     std::unique_ptr<CallbackTimer> periodicTimer;
     ActionRegistry sceneRegistry;
@@ -61,4 +73,8 @@ private:
     ActionRegistry outputRegistry;
     // Touched by the main thread only.
     std::map<std::string, std::unique_ptr<CallbackTimer>> inspectorTimers;
+    LatestObjectLists latestObjectLists;
+    // Touched by the state timer's thread only: what the log was last told.
+    bool lumetraFound = false;
+    std::string lastSyncFailure;
 };

@@ -3,30 +3,13 @@
 #include "bridge/AppWindow.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/ScriptTemplate.h"
+#include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
 namespace {
 
 constexpr int32_t kInspectorRefreshIntervalMs = 2000;
-
-const char* ListMemberFor(ActionKind kind) {
-    switch (kind) {
-        case ActionKind::Scene: return "scenes";
-        case ActionKind::Hotkey: return "hotkeys";
-        case ActionKind::Output: return "outputs";
-        case ActionKind::Other: break;
-    }
-    return nullptr;
-}
-
-bool IsListOfNames(const nlohmann::json& list) {
-    if (!list.is_array()) return false;
-    for (const nlohmann::json& element : list) {
-        if (!element.is_string()) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -38,30 +21,49 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
     }
     std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
     const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
-    RunScriptForOutput(script, outputPath, [this, action, context, autoSelect](const nlohmann::json& result) {
-        ReceiveObjectList(action, context, autoSelect, result);
-    });
+    const Delivery delivery =
+        RunScriptForOutput(script, outputPath, [this, action, context, autoSelect](const nlohmann::json& result) {
+            ReceiveObjectList(action, context, autoSelect, result);
+        });
+    if (delivery == Delivery::Taken) return;
+    plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
+    // The one failure the user can mend: the page tells them how.
+    if (delivery == Delivery::Refused) {
+        connectionManager->SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
+    }
 }
 
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
                                       const nlohmann::json& result) {
     if (result.is_null()) return;
+    latestObjectLists.Remember(result);
     const ActionKind kind = GetActionKind(action);
     const char* member = ListMemberFor(kind);
     if (member == nullptr) return;
     // An answer of another shape says nothing trustworthy: send nothing and keep the binding.
     if (!result.is_object() || !result.contains(member) || !IsListOfNames(result[member])) return;
+    // A key that went while its list was on the way is sent nothing more.
+    if (!IsVisible(kind, context)) return;
     const nlohmann::json list = result[member];
 
     connectionManager->SendToPropertyInspector(action, context, {{"options", list}});
-    const std::string current = LookupObjectName(kind, context);
-    if (!autoSelect || list.empty()) return;
+    if (autoSelect) AutoSelectObjectName(kind, context, list);
+}
+
+void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list) {
+    if (list.empty()) return;
+    ActionRegistry* registry = RegistryFor(kind);
+    // Checked and rebound under one lock, so a key cannot go or be bound by the user in between.
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    if (registry->visibleContexts.count(context) == 0) return;
+    const auto bound = registry->objectNames.find(context);
+    const std::string current = bound == registry->objectNames.end() ? std::string() : bound->second;
     for (const nlohmann::json& name : list) {
         if (name == current) return;
     }
     const std::string first = list.front().get<std::string>();
     const nlohmann::json settings = {{"lm_object_name", first}};
-    StoreObjectName(kind, context, first, true, &settings);
+    StoreLocked(*registry, context, first, true, &settings);
 }
 
 void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const std::string& context,
@@ -77,8 +79,10 @@ void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const 
     timer->Start(kInspectorRefreshIntervalMs, [this, action, context] {
         try {
             RequestObjectList(action, context, true);
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The next refresh tries again.
+            plugin_log::Warning("inspector list refresh failed: " + std::string(error.what()));
+        } catch (...) {
         }
     });
     inspectorTimers.emplace(context, std::move(timer));
@@ -89,6 +93,12 @@ void LumetraPlugin::PropertyInspectorDidDisappear(const std::string&, const std:
     auto it = inspectorTimers.find(context);
     if (it == inspectorTimers.end()) return;
     if (--it->second->useCount != 0) return;
+    StopInspectorTimer(context);
+}
+
+void LumetraPlugin::StopInspectorTimer(const std::string& context) {
+    auto it = inspectorTimers.find(context);
+    if (it == inspectorTimers.end()) return;
     it->second->Stop();
     inspectorTimers.erase(it);
 }

@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "bridge/AppWindow.h"
+#include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
 void LumetraPlugin::SyncKeyStates() {
     const AppWindowInfo info = ScanAppWindow();
+    if ((info.window != 0) != lumetraFound) {
+        lumetraFound = info.window != 0;
+        plugin_log::Info(lumetraFound ? "Lumetra found, on scene \"" + info.sceneName + "\"" : "Lumetra lost");
+    }
     {
         std::lock_guard<std::mutex> lock(sceneRegistry.mutex);
         for (const auto& [context, name] : sceneRegistry.objectNames) {

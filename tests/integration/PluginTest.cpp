@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -41,12 +43,28 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(scripts, {});
     }
+    // List requests are answered only after `delay`, so that one can be caught in flight.
+    void SetListDelay(std::chrono::milliseconds delay) {
+        std::lock_guard<std::mutex> lock(mutex);
+        listDelay = delay;
+    }
+    int ListRequests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return listRequests;
+    }
 
 private:
     void Take(const std::string& path) {
         const std::string script = test_folders::ReadFile(path);
-        std::lock_guard<std::mutex> lock(mutex);
         const std::string marker = "write_objects(\"";
+        std::chrono::milliseconds delay;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            delay = listDelay;
+            if (script.rfind(marker, 0) == 0) ++listRequests;
+        }
+        if (script.rfind(marker, 0) == 0) std::this_thread::sleep_for(delay);
+        std::lock_guard<std::mutex> lock(mutex);
         if (script.rfind(marker, 0) == 0) {
             const auto start = marker.size();
             test_folders::WriteFile(script.substr(start, script.find('"', start) - start), objects.dump());
@@ -59,6 +77,8 @@ private:
     std::mutex mutex;
     json objects = {{"scenes", {"Intro", "Live"}}, {"hotkeys", {"Mute"}}, {"outputs", {"Stream", "Record"}}};
     std::vector<std::string> scripts;
+    std::chrono::milliseconds listDelay{0};
+    int listRequests = 0;
 };
 
 class Plugin : public testing::Test {
@@ -80,6 +100,7 @@ protected:
     }
 
     void TearDown() override {
+        fake_desktop::SetCopyDataResult(platform::CopyDataResult::Taken);
         server.Close();
         run.wait();
         plugin.reset();  // ends every timer thread before the manager goes
@@ -291,15 +312,16 @@ TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
 }
 
 TEST_F(Plugin, AnOpenInspectorRebindsAKeyWhoseObjectIsGone) {
-    plugin->DidReceiveSettings(kScene, "s", Settings("Gone"), "dev");
+    plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
-    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) { return sent.size() >= 4; }));
+    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) { return sent.size() >= 5; }));
     Events events;
     for (const std::string& event : EventsFor("s")) {
-        if (event.rfind("setState", 0) != 0 && events.size() < 4) events.push_back(event);  // leave out the sync
+        if (event.rfind("setState", 0) != 0 && events.size() < 5) events.push_back(event);  // leave out the sync
     }
-    EXPECT_EQ(events, (Events{"setTitle Gone", R"(inspector {"options":["Intro","Live"]})", "setTitle Intro",
-                                      R"(setSettings {"lm_object_name":"Intro"})"}));
+    EXPECT_EQ(events, (Events{R"(inspector {"options":["Intro","Live"]})", "setTitle Gone",
+                              R"(inspector {"options":["Intro","Live"]})", "setTitle Intro",
+                              R"(setSettings {"lm_object_name":"Intro"})"}));
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Intro");
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
 }
@@ -312,7 +334,9 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
         {"no scenes", {{"outputs", {"A"}}}},
         {"not an object", json::array({"Intro"})},
     };
-    plugin->DidReceiveSettings(kScene, "s", Settings("Kept"), "dev");
+    fake_desktop::ShowLumetra("");
+    plugin->WillAppear(kScene, "s", Settings("Kept"), "dev");
+    fake_desktop::ShowLumetra("Elsewhere - Lumetra");
     for (const auto& [name, objects] : cases) {
         SCOPED_TRACE(name);
         lumetra.SetObjects(objects);
@@ -324,12 +348,16 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
     }
     EXPECT_TRUE(SentFor("s", "setSettings").empty());
     EXPECT_EQ(SentFor("s", "setTitle").size(), 1u);
-    // Only the well-formed empty list is forwarded.
-    for (const json& m : SentFor("s", "sendToPropertyInspector")) EXPECT_EQ(m["payload"], json({{"options", json::array()}}));
+    // Only the well-formed empty list is forwarded (after the appearance's word that Lumetra was away).
+    const auto sent = SentFor("s", "sendToPropertyInspector");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front()["payload"], json({{"app_not_running", true}}));
+    for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i]["payload"], json({{"options", json::array()}}));
 }
 
 TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
     fake_desktop::ShowLumetra("");
+    plugin->WillAppear(kScene, "s", json::object(), "dev");
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");  // nothing open: ignored
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
@@ -341,11 +369,12 @@ TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
     EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) { return count() > afterFirstClose; }, 10s))
         << "the timer must go on while one appearance is unmatched";
 
-    // Lumetra starts: the next refresh brings the list.
+    // Lumetra starts: the next refresh brings the list, and binds the unbound key to its first scene.
     fake_desktop::ShowLumetra("Intro - Lumetra");
     EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) {
         return SentFor("s", "sendToPropertyInspector").back()["payload"] == json({{"options", {"Intro", "Live"}}});
     }));
+    EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) { return plugin->LookupObjectName(ActionKind::Scene, "s") == "Intro"; }));
 
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
     const auto afterLastClose = count();
@@ -373,6 +402,129 @@ TEST_F(Plugin, KeysAppearingAndGoingWhileTheTimersRun) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_GT(server.Messages().size(), 40u);
+}
+
+TEST_F(Plugin, AKeyThatGoesWhileItsInspectorIsOpenIsNeverSentAnythingAgain) {
+    plugin->WillAppear(kScene, "s", json::object(), "dev");
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) { return plugin->LookupObjectName(ActionKind::Scene, "s") == "Intro"; }));
+    plugin->WillDisappear(kScene, "s", json::object(), "dev");
+    const auto sentBefore = SentFor("s").size();
+
+    // Past the next inspector refresh and many state sweeps.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(SentFor("s").size(), sentBefore);
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");  // the application may still say so: ignored
+}
+
+TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
+    fake_desktop::ShowLumetra("");
+    plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
+    fake_desktop::ShowLumetra("Elsewhere - Lumetra");
+    lumetra.SetListDelay(300ms);
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (lumetra.ListRequests() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(lumetra.ListRequests(), 1) << "the refresh must be in flight";
+
+    const auto sentBefore = SentFor("s").size();
+    plugin->WillDisappear(kScene, "s", json::object(), "dev");  // waits for the refresh to end
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(SentFor("s").size(), sentBefore);
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
+}
+
+TEST_F(Plugin, AKeyAppearingWithoutATemporaryFolderIsStillBoundTitledAndSet) {
+    const std::string saved = std::getenv("TMPDIR");
+    setenv("TMPDIR", (test_folders::TempFolder() / "missing").c_str(), 1);
+    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_EQ(EventsFor("o"), (Events{"setState 0", "setTitle Stream"}));
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Output, "o"), "Stream");
+    plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
+    EXPECT_EQ(lumetra.TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
+}
+
+TEST_F(Plugin, AnOutputKeyInAMultiActionAsksForTheStateTheUserChose) {
+    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    const std::pair<json, const char*> cases[] = {
+        {{{"isInMultiAction", true}, {"state", 1}, {"userDesiredState", 1}}, "true"},
+        {{{"isInMultiAction", true}, {"state", 0}, {"userDesiredState", 1}}, "true"},
+        {{{"isInMultiAction", true}, {"state", 0}, {"userDesiredState", 0}}, "false"},
+        {{{"isInMultiAction", true}, {"userDesiredState", 0}}, "false"},
+        {{{"isInMultiAction", false}, {"state", 1}}, "false"},  // a plain press still toggles
+    };
+    for (const auto& [payload, wanted] : cases) {
+        SCOPED_TRACE(payload.dump());
+        plugin->KeyDown(kOutput, "o", payload, "dev");
+        EXPECT_EQ(lumetra.TakeScripts(),
+                  Events{std::string("lumetra.set_output(\"Stream\", \"") + wanted + "\" == \"true\")"});
+    }
+}
+
+TEST_F(Plugin, APressThatLumetraDoesNotTakeAlertsAndLeavesNoScript) {
+    plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
+    plugin->WillAppear(kHotkey, "h", Settings("Mute"), "dev");
+    for (const auto result : {platform::CopyDataResult::TimedOut, platform::CopyDataResult::Refused,
+                              platform::CopyDataResult::WindowGone}) {
+        SCOPED_TRACE(platform::DescribeCopyDataResult(result));
+        fake_desktop::SetCopyDataResult(result);
+        const auto scenesBefore = SentFor("s").size();
+        const auto hotkeyAlertsBefore = SentFor("h", "showAlert").size();
+        plugin->KeyDown(kScene, "s", {{"state", 0}}, "dev");
+        plugin->KeyDown(kHotkey, "h", json::object(), "dev");
+        plugin->KeyUp(kHotkey, "h", json::object(), "dev");
+        Events scene = EventsFor("s");
+        scene.erase(scene.begin(), scene.begin() + static_cast<long>(scenesBefore));
+        scene.erase(std::remove(scene.begin(), scene.end(), "setState 0"), scene.end());  // the sweep's
+        EXPECT_EQ(scene, (Events{"showAlert", "setState 1"}));
+        EXPECT_EQ(SentFor("h", "showAlert").size() - hotkeyAlertsBefore, 2u);  // press and release
+        EXPECT_TRUE(test_folders::TempFiles().empty());
+    }
+    EXPECT_TRUE(lumetra.TakeScripts().empty());
+}
+
+TEST_F(Plugin, AnInspectorIsToldWhenLumetraRefusesScripts) {
+    plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::Refused);
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) {
+        return !sent.empty() && sent.back()["payload"] == json({{"app_running_as_admin", true}});
+    }));
+    // A timed-out or lost hand-over tells the page nothing new: the next refresh tries again.
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::TimedOut);
+    plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
+    const auto sent = SentFor("s", "sendToPropertyInspector");
+    EXPECT_EQ(sent.back()["payload"], json({{"app_running_as_admin", true}}));
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+    plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+    EXPECT_TRUE(test_folders::TempFiles().empty());
+}
+
+TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsTheScript) {
+    // No list known yet: nothing to judge by.
+    plugin->DidReceiveSettings(kScene, "early", Settings("Gone"), "dev");
+    plugin->KeyDown(kScene, "early", {{"state", 0}}, "dev");
+    EXPECT_TRUE(SentFor("early", "showAlert").empty());
+
+    plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");  // brings Lumetra's lists
+    plugin->WillAppear(kScene, "there", Settings("Intro"), "dev");
+    plugin->WillAppear(kOutput, "out", Settings("Backup"), "dev");
+    lumetra.TakeScripts();
+    plugin->KeyDown(kScene, "gone", {{"state", 0}}, "dev");
+    plugin->KeyDown(kScene, "there", {{"state", 0}}, "dev");
+    plugin->KeyDown(kOutput, "out", {{"state", 0}}, "dev");
+    EXPECT_EQ(lumetra.TakeScripts().size(), 3u);
+    EXPECT_EQ(SentFor("gone", "showAlert").size(), 1u);
+    EXPECT_TRUE(SentFor("there", "showAlert").empty());
+    EXPECT_EQ(SentFor("out", "showAlert").size(), 1u);
+
+    // Lumetra gains the object: the next list clears the alert.
+    lumetra.SetObjects({{"scenes", {"Intro", "Gone"}}});
+    plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");
+    plugin->KeyDown(kScene, "gone", {{"state", 0}}, "dev");
+    EXPECT_EQ(SentFor("gone", "showAlert").size(), 1u);
 }
 
 }  // namespace

@@ -38,6 +38,28 @@ TEST_F(ScriptDelivery, WritesTheNextNumberedFileAndAnnouncesItsPath) {
     EXPECT_NE(records[0].bytes.back(), '\0');
 }
 
+// A hung Lumetra that recovers later must not find a stale request waiting for it.
+TEST_F(ScriptDelivery, AScriptThatIsNotTakenIsRemovedAtOnce) {
+    const std::pair<platform::CopyDataResult, Delivery> cases[] = {
+        {platform::CopyDataResult::Taken, Delivery::Taken},
+        {platform::CopyDataResult::TimedOut, Delivery::TimedOut},
+        {platform::CopyDataResult::Refused, Delivery::Refused},
+        {platform::CopyDataResult::WindowGone, Delivery::WindowGone},
+    };
+    for (const auto& [result, expected] : cases) {
+        SCOPED_TRACE(platform::DescribeCopyDataResult(result));
+        test_folders::ClearTempFolder();
+        fake_desktop::SetCopyDataResult(result);
+        EXPECT_EQ(SendScript("x"), expected);
+        EXPECT_EQ(fake_desktop::TakeCopyData().size(), 1u);
+        EXPECT_EQ(TempFiles().size(), result == platform::CopyDataResult::Taken ? 1u : 0u);
+    }
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::Taken);
+    EXPECT_EQ(SendScript(""), Delivery::NoScript);
+    fake_desktop::ShowLumetra("");
+    EXPECT_EQ(SendScript("x"), Delivery::NoLumetra);
+}
+
 TEST_F(ScriptDelivery, ScriptFilesAreTheOwnersAlone) {
     SendScript("x");
     struct stat info {};

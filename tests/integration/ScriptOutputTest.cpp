@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <chrono>
@@ -128,12 +129,47 @@ TEST_F(ScriptOutput, AScriptNeverTakenGivesNullAfterTheWaitAndStays) {
     EXPECT_EQ(TempFiles(), std::vector<std::string>{"lmsd43.lua"});
 }
 
+// Windows sleeps in steps of about 15.6 ms; a timer slack of that size makes Linux sleeps overrun
+// the same way, so 200 counted sleeps of "5 ms" would wait three seconds instead of one.
+TEST_F(ScriptOutput, TheWaitIsBoundedByTheClockWhenSleepsOverrun) {
+    const int previousSlack = prctl(PR_GET_TIMERSLACK);
+    ASSERT_EQ(prctl(PR_SET_TIMERSLACK, 15'600'000UL), 0);  // inherited by the worker thread
+    const auto start = std::chrono::steady_clock::now();
+    const auto results = Request();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previousSlack));
+    EXPECT_EQ(results, std::vector<nlohmann::json>{nullptr});
+    EXPECT_GE(waited, 1000ms);
+    EXPECT_LT(waited, 2500ms);
+}
+
+TEST_F(ScriptOutput, AScriptThatIsNotTakenIsRemovedAndNoWorkerWaits) {
+    const std::pair<platform::CopyDataResult, Delivery> cases[] = {
+        {platform::CopyDataResult::TimedOut, Delivery::TimedOut},
+        {platform::CopyDataResult::Refused, Delivery::Refused},
+        {platform::CopyDataResult::WindowGone, Delivery::WindowGone},
+    };
+    for (const auto& [result, expected] : cases) {
+        SCOPED_TRACE(platform::DescribeCopyDataResult(result));
+        fake_desktop::SetCopyDataResult(result);
+        std::string script = "write(\"OUTPUT_FILE\")";
+        const auto output = PrepareOutputFile(script, "OUTPUT_FILE");
+        bool called = false;
+        EXPECT_EQ(RunScriptForOutput(script, output, [&](const nlohmann::json&) { called = true; }), expected);
+        EXPECT_FALSE(called);
+        EXPECT_TRUE(TempFiles().empty());
+    }
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::Taken);
+}
+
 TEST_F(ScriptOutput, NothingIsDeliveredOrCalledWithoutLumetraOrScript) {
     fake_desktop::TakeCopyData();
     bool called = false;
-    RunScriptForOutput("", TempFolder() / "out", [&](const nlohmann::json&) { called = true; });
+    EXPECT_EQ(RunScriptForOutput("", TempFolder() / "out", [&](const nlohmann::json&) { called = true; }),
+              Delivery::NoScript);
     fake_desktop::ShowLumetra("");
-    RunScriptForOutput("x", TempFolder() / "out", [&](const nlohmann::json&) { called = true; });
+    EXPECT_EQ(RunScriptForOutput("x", TempFolder() / "out", [&](const nlohmann::json&) { called = true; }),
+              Delivery::NoLumetra);
     EXPECT_FALSE(called);
     EXPECT_TRUE(fake_desktop::TakeCopyData().empty());
     EXPECT_TRUE(TempFiles().empty());

@@ -1,0 +1,32 @@
+#pragma once
+// Lumetra's scenes, hotkeys and outputs as its latest answer listed them. Every appearance and
+// every open inspector asks Lumetra for them, so a press can tell a key bound to an object that
+// Lumetra no longer has, which Lumetra itself would pass over without a word.
+
+#include <array>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin/ActionKind.h"
+
+class LatestObjectLists {
+public:
+    // Keeps each of the answer's lists that is an array of names; other members are left as they were.
+    void Remember(const nlohmann::json& answer);
+
+    // True only when a list is known for the kind and `name` is not in it.
+    bool IsMissing(ActionKind kind, const std::string& name);
+
+private:
+    std::mutex mutex;
+    std::array<std::optional<std::vector<std::string>>, 3> lists;
+};
+
+// The answer's member for a kind's list: "scenes", "hotkeys", "outputs"; null for Other.
+const char* ListMemberFor(ActionKind kind);
+
+// Whether `list` is an array of strings.
+bool IsListOfNames(const nlohmann::json& list);
