@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 const char* const kUsage =
-    "usage: lumetra-sim [--headless] [--control-port N] [--collection FILE] [--log FILE] [--wine-drives "
-    "DIR]\n"
+    "usage: lumetra-sim [--headless] [--control-port N] [--collection FILE] [--state FILE] [--log FILE]\n"
+    "                   [--wine-drives DIR]\n"
     "  --headless        no window; scripts come only through the take_script control request\n"
     "  --control-port N  TCP port of the control channel on 127.0.0.1 (0, the default: any free port)\n"
     "  --collection FILE scenes, hotkeys and outputs to start with (default: the shipped collection)\n"
+    "  --state FILE      start from FILE when it exists (in place of the collection) and save the\n"
+    "                    model there on quit, as Lumetra keeps its collection across a restart\n"
     "  --log FILE        append the log to FILE instead of writing it to stderr\n"
     "  --wine-drives DIR write_file takes \"C:/x\" as DIR/c:/x: DIR is the dosdevices folder of the\n"
     "                    Wine prefix of a plugin under Wine\n";
@@ -39,7 +41,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             continue;
         }
         if (option != "--control-port" && option != "--collection" && option != "--log" &&
-            option != "--wine-drives") {
+            option != "--wine-drives" && option != "--state") {
             throw UsageError("unknown option \"" + option + "\"");
         }
         if (i + 1 >= argc) throw UsageError(option + " wants a value");
@@ -48,6 +50,7 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (option == "--collection") options.collection = value;
         if (option == "--log") options.logPath = value;
         if (option == "--wine-drives") options.wineDrives = value;
+        if (option == "--state") options.state = value;
     }
     if (options.collection.empty()) options.collection = ShippedCollection();
     return options;

@@ -12,6 +12,7 @@ struct Options {
     std::filesystem::path collection;  // the shipped collection beside the executable when not given
     std::string logPath;               // empty: log to stderr
     std::filesystem::path wineDrives;  // a Wine prefix's dosdevices folder, for a plugin under Wine
+    std::filesystem::path state;       // the model kept across a quit and a start; empty: none
 };
 
 class UsageError : public std::invalid_argument {

@@ -9,9 +9,12 @@ const START_BOUND_MS = 15000;
 const QUIT_BOUND_MS = 5000;
 
 export class LumetraStandIn {
-    constructor(executable, { collection = null, env = process.env, record } = {}) {
+    // `state`: the file where the stand-in keeps its model when it quits and resumes it from at
+    // the next start (see docs/lumetra-sim.md), or null.
+    constructor(executable, { collection = null, state = null, env = process.env, record } = {}) {
         this.executable = executable;
         this.collection = collection;
+        this.state = state;
         this.env = env;
         this.record = record;
         this.pending = [];
@@ -21,6 +24,7 @@ export class LumetraStandIn {
     async start() {
         const args = ['--control-port', '0'];
         if (this.collection) args.push('--collection', this.collection);
+        if (this.state) args.push('--state', this.state);
         this.child = spawn(this.executable, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
         this.exited = new Promise((resolve) => {
             this.child.on('exit', (code, signal) => resolve({ code, signal }));

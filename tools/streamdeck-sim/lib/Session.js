@@ -49,10 +49,20 @@ export class Session {
         this.lastActionAt = this.now();
     }
 
-    async startLumetra(collection = this.collection) {
+    // Like Lumetra, the stand-in keeps its collection across a stop and a start: it saves its
+    // model when it quits and the next start resumes it. A collection named here starts afresh
+    // from that file instead.
+    async startLumetra(collection = null) {
         if (!this.lumetraExe) throw new Error('no Lumetra stand-in given (--lumetra-sim)');
         if (this.lumetra?.running) throw new Error('the Lumetra stand-in is already running');
-        this.lumetra = new LumetraStandIn(this.lumetraExe, { collection, env: this.env, record: this.record });
+        const state = join(this.tempFolder, 'lumetra-state.json');
+        if (collection) rmSync(state, { force: true });
+        this.lumetra = new LumetraStandIn(this.lumetraExe, {
+            collection: collection ?? this.collection,
+            state,
+            env: this.env,
+            record: this.record,
+        });
         await this.lumetra.start();
     }
 
