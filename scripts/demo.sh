@@ -3,7 +3,8 @@
 # starts the Lumetra stand-in (on a private X server when there is no display) and the plugin,
 # and plays a narrated session with measured latencies. With a terminal on standard input the
 # deck then stays for the person to press keys; without one the demo ends with exit code 0.
-# Nothing it started is left running on any way out.
+# Nothing it started is left running on any way out. Further arguments go to the simulator (a
+# test adds "--scenario FILE" to press every key after the narration).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${LUMETRA_BIN:-build/bin}  # LUMETRA_BIN: another build folder's bin/, to try a build of one's own
@@ -24,4 +25,4 @@ args=(
     --narrate
     --interactive
 )
-node "$simulator/cli.js" "${args[@]}"
+node "$simulator/cli.js" "${args[@]}" "$@"

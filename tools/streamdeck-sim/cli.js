@@ -16,7 +16,8 @@ import { startWebView } from './web/WebView.js';
 
 const USAGE = `usage: cli.js --plugin EXE [--scenario FILE] [--profile FILE] [--lumetra-sim EXE]
               [--collection FILE] [--narrate] [--interactive] [--record FILE]
-  --scenario FILE     run the steps of FILE; exit 0 when every expectation holds, else 1
+  --scenario FILE     run the steps of FILE; exit 0 when every expectation holds, else 1; given
+                      again, the next file's steps follow in the same session
   --profile FILE      keys of the device page (JSON); they appear when the plugin registers
   --lumetra-sim EXE   the Lumetra stand-in that "lumetra start" starts
   --collection FILE   the stand-in's collection (default: its own)
@@ -29,7 +30,7 @@ function parseCommandLine() {
     const { values } = parseArgs({
         options: {
             plugin: { type: 'string' },
-            scenario: { type: 'string' },
+            scenario: { type: 'string', multiple: true },
             profile: { type: 'string' },
             'lumetra-sim': { type: 'string' },
             collection: { type: 'string' },
@@ -43,18 +44,25 @@ function parseCommandLine() {
         console.log(USAGE);
         process.exit(0);
     }
-    if (!values.plugin || (!values.scenario && !values.interactive)) {
+    values.scenario ??= [];
+    if (!values.plugin || (values.scenario.length === 0 && !values.interactive)) {
         console.error(USAGE);
         process.exit(2);
     }
     return values;
 }
 
+// Each file's paths are relative to that file. Throws with the file's name on a syntax error.
 function loadSteps(options) {
-    if (options.scenario) {
-        const text = readFileSync(options.scenario, 'utf8');
-        const baseDir = dirname(resolve(options.scenario));
-        return parseScenario(text).map((step) => compileStep(step, { baseDir }));
+    if (options.scenario.length > 0) {
+        return options.scenario.flatMap((file) => {
+            try {
+                const baseDir = dirname(resolve(file));
+                return parseScenario(readFileSync(file, 'utf8')).map((step) => compileStep(step, { baseDir }));
+            } catch (error) {
+                throw new Error(`${file}: ${error.message}`);
+            }
+        });
     }
     const start = options['lumetra-sim'] ? 'lumetra start\nplugin start' : 'plugin start';
     return parseScenario(start).map((step) => compileStep(step, { baseDir: process.cwd() }));
@@ -67,7 +75,7 @@ async function main() {
     try {
         steps = loadSteps(options);
     } catch (error) {
-        console.error(`${options.scenario}: ${error.message}`);
+        console.error(error.message);
         process.exit(2);
     }
     const session = new Session({
