@@ -140,14 +140,15 @@ TEST_F(StandInWindow, HangingMakesTheSenderGiveUp) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     control.Request({{"cmd", "set_behaviour"}, {"hang", true}});
     const auto start = std::chrono::steady_clock::now();
-    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Pause"}}));
+    EXPECT_EQ(SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Pause"}})), Delivery::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 2s);
     EXPECT_LE(waited, 20s);
-    EXPECT_EQ(TempFiles().size(), 1u);
+    // Removed at once: a Lumetra that recovers can never run it late.
+    EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 
     control.Request({{"cmd", "set_behaviour"}, {"hang", false}});
-    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}));
+    EXPECT_EQ(SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}})), Delivery::Taken);
     EXPECT_TRUE(TitleShows("Scene 2", {"Main Out"}));
 }
 

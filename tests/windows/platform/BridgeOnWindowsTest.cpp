@@ -32,7 +32,7 @@ TEST(SendScriptOnWindows, AnnouncesANonAsciiTemporaryFolderAsUtf8AndWritesCrLf) 
     CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
     GetBridgeState().scriptCounter = 41;
 
-    SendScript("lumetra.switch_scene(\"Intro\")\n");
+    EXPECT_EQ(SendScript("lumetra.switch_scene(\"Intro\")\n"), Delivery::Taken);
 
     const std::vector<CopyDataRecord> records = lumetra.Records();
     ASSERT_EQ(records.size(), 1u);
@@ -40,6 +40,18 @@ TEST(SendScriptOnWindows, AnnouncesANonAsciiTemporaryFolderAsUtf8AndWritesCrLf) 
     const std::string expected = (folder / "lmsd42.lua").u8string();
     EXPECT_EQ(records[0].bytes, expected);  // bytes, so "ü" and "シーン" count 2 and 9
     EXPECT_EQ(ReadBytes(std::filesystem::u8path(records[0].bytes)), "lumetra.switch_scene(\"Intro\")\r\n");
+}
+
+TEST(SendScriptOnWindows, AScriptThatAHungWindowDidNotTakeIsRemovedAtOnce) {
+    const auto folder = ScratchFolder() / "hung";
+    std::filesystem::create_directories(folder);
+    TemporaryFolderOverride temporary(folder);
+    CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
+    lumetra.Hang();
+
+    EXPECT_EQ(SendScript("lumetra.switch_scene(\"Intro\")\n"), Delivery::TimedOut);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    lumetra.Release();
 }
 
 // Runs a copy of this program installed in `folder`, which reports where it thinks it lives and
