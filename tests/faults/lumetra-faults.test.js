@@ -3,7 +3,7 @@
 // next refresh, and the temporary folder keeps only the scripts Lumetra never took.
 
 import assert from 'node:assert/strict';
-import { rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -79,9 +79,43 @@ test('a Lumetra that never removes script files: exactly those files stay, none 
             session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'intro'));
             await sleep(150);
         }
-        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the last press taken');
+        // The last press was outro's.
+        await waitFor(session, () => session.app.key('outro').state === 1 && session.app.key('intro').state === 0, 5000,
+            'the last press taken');
         await waitFor(session, () => JSON.stringify(tempFiles(session)) === JSON.stringify(untaken), 3000,
             'only the untaken scripts left in the folder');
+    } finally {
+        await finish(session);
+    }
+});
+
+test('a hung Lumetra: a press alerts, leaves no script behind, and the log says why', async () => {
+    const session = await startSession({ keys: KEYS });
+    const scene = async () => (await session.lumetraState()).state.current_scene;
+    try {
+        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        await session.lumetraCommand({ cmd: 'set_behaviour', hang: true });
+        const outro = session.app.key('outro');
+        const alertsBefore = outro.alerts.length;
+        session.app.keyDown(outro);
+        session.app.keyUp(outro);
+        // The hand-over gives up after its 3 s bound.
+        await waitFor(session, () => outro.alerts.length > alertsBefore, 10000, 'an alert on the key');
+        assert.deepEqual(tempFiles(session), [], 'the untaken script is removed at once');
+        await waitFor(session, () => session.app.logMessages.some((m) => /script not delivered: timed out/.test(m.message)),
+            3000, 'the reason in the application\'s log');
+        const logFile = join(process.env.LUMETRA_BIN, 'logs', 'com.korvane.lumetra.0.log');
+        await waitFor(session, () => /WARNING scene key "Outro": script not delivered: timed out/.test(readFileSync(logFile, 'utf8')),
+            3000, 'the reason in the plugin\'s own log');
+
+        // Lumetra recovers and runs no stale request; the next press works.
+        await session.lumetraCommand({ cmd: 'set_behaviour', hang: false });
+        await sleep(1000);
+        assert.equal(await scene(), 'Intro');
+        session.app.keyDown(outro);
+        session.app.keyUp(outro);
+        await waitFor(session, () => outro.state === 1 && session.app.key('intro').state === 0, 5000, 'the next press');
+        assert.equal(await scene(), 'Outro');
     } finally {
         await finish(session);
     }

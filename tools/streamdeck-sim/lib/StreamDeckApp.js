@@ -155,8 +155,10 @@ export class StreamDeckApp extends EventEmitter {
         this.emit('change', key);
     }
 
-    disappear(key) {
-        this.closeInspector(key);
+    // The application usually closes the key's inspector first; `closeInspector` false leaves it
+    // open, as when a profile switches under an open inspector.
+    disappear(key, { closeInspector = true } = {}) {
+        if (closeInspector) this.closeInspector(key);
         key.visible = false;
         key.disappearedAt = this.record.now();
         this.#keyEvent('willDisappear', key);

@@ -148,9 +148,19 @@ const VERBS = {
         return action(async (session) => session.app.appear(session.app.key(id)));
     },
 
+    // "disappear ID leaving inspector open": the key goes while its inspector stays, until an
+    // `inspector close ID` step.
     disappear: (args) => {
         const id = args.word('a key name');
-        return action(async (session) => session.app.disappear(session.app.key(id)));
+        let closeInspector = true;
+        if (args.optionalWord('leaving')) {
+            for (const expected of ['inspector', 'open']) {
+                const word = args.word(`"${expected}"`);
+                if (word !== expected) throw new ScenarioSyntaxError(`expected "${expected}", found ${word}`);
+            }
+            closeInspector = false;
+        }
+        return action(async (session) => session.app.disappear(session.app.key(id), { closeInspector }));
     },
 
     settings: (args) => {
