@@ -75,10 +75,14 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         const warned = session.app.logMessages.filter((entry) => entry.message.startsWith('WARNING standard output not read: '));
         assert.ok(warned.length >= 1 && warned.length <= 3, `reported per burst, not per line: ${warned.length}`);
         assert.equal(session.app.plugin.stdoutLines, 0, 'the host read nothing');
+    } catch (error) {
+        // A frozen plugin also fails to end; the first failure is the one worth reading.
+        await finish(session).catch(() => {});
+        throw error;
     } finally {
-        await finish(session);
         rmSync(folder, { recursive: true, force: true });
     }
+    await finish(session);
     const log = logOf(pid);
     assert.ok(log, 'the plugin\'s log beside its executable');
     assert.match(log, /Z WARNING standard output not read: \d+ lines dropped\n/);
