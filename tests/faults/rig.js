@@ -18,9 +18,9 @@ export const SANITIZED = process.env.LUMETRA_SANITIZED === '1';
 
 export const BASIC = join(import.meta.dirname, '../e2e/collections/basic.json');
 
-// Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys; the
-// plugin's standard output is left unread with `stdoutUnread`.
-export async function startSession({ keys = [], collection = BASIC, lumetra = true, stdoutUnread = false } = {}) {
+// Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys;
+// `stdout` says what the host does with the plugin's standard output (see Session.startPlugin).
+export async function startSession({ keys = [], collection = BASIC, lumetra = true, stdout = 'read' } = {}) {
     const session = new Session({
         pluginExe: join(bin, 'lumetra-plugin'),
         lumetraExe: join(bin, 'lumetra-sim'),
@@ -30,7 +30,7 @@ export async function startSession({ keys = [], collection = BASIC, lumetra = tr
     try {
         for (const key of keys) session.app.addKey(key);
         if (lumetra) await session.startLumetra();
-        await session.startPlugin({ stdoutUnread });
+        await session.startPlugin({ stdout });
     } catch (error) {
         // A half-started session would keep the test process alive.
         await session.finish();

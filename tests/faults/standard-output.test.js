@@ -1,7 +1,8 @@
 // A host that never reads the plugin's standard output, with Lumetra showing a long list of
 // enabled outputs whose names the plugin echoes at every sweep: the pipe fills within seconds,
 // yet the keys keep their 4 Hz states, a press is still answered, the log says how many lines
-// were dropped, and the plugin ends with 0 when its connection closes.
+// were dropped, and the plugin ends with 0 when its connection closes. And a host that closes
+// its end: the plugin goes on as well.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -43,7 +44,7 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
             { id: 'out', kind: 'output', name: outputName(7) },
         ],
         collection,
-        stdoutUnread: true,
+        stdout: 'unread',
     });
     let pid = null;
     try {
@@ -86,4 +87,26 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
     const log = logOf(pid);
     assert.ok(log, 'the plugin\'s log beside its executable');
     assert.match(log, /Z WARNING standard output not read: \d+ lines dropped\n/);
+});
+
+test('standard output closed by the host: the plugin goes on and ends with 0', async () => {
+    const session = await startSession({
+        keys: [{ id: 'intro', kind: 'scene', name: 'Intro' }, { id: 'outro', kind: 'scene', name: 'Outro' }],
+        stdout: 'closed',
+    });
+    try {
+        await waitFor(session, () => session.app.key('intro').state === 1, 10000, 'the first sweep');
+        // From now on every sweep echoes the enabled output's name.
+        await session.lumetraCommand({ cmd: 'set_output', name: 'Recording', enabled: true });
+        await sleep(1500);
+        session.app.keyDown(session.app.key('outro'));
+        session.app.keyUp(session.app.key('outro'));
+        await waitFor(session, () => session.app.key('outro').state === 1 && session.app.key('intro').state === 0,
+            5000, 'the press after standard output was closed');
+        assert.ok(session.app.plugin.running);
+    } catch (error) {
+        await finish(session).catch(() => {});
+        throw error;
+    }
+    await finish(session);
 });

@@ -56,6 +56,14 @@ export class PluginProcess {
         this.stdoutUnread = true;
     }
 
+    // Plays a host that closes its end of the plugin's standard output: every further write of
+    // the plugin's fails (on Linux with SIGPIPE unless the plugin guards against it).
+    closeStdout() {
+        this.child.stdout.off('data', this.drainStdout);
+        this.child.stdout.destroy();
+        this.stdoutUnread = true;
+    }
+
     get running() {
         return this.exit === null;
     }

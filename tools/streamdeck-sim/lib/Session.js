@@ -88,10 +88,12 @@ export class Session {
         }
     }
 
-    // `stdoutUnread`: the plugin's standard output is never read, as by a careless host.
-    async startPlugin({ stdoutUnread = false } = {}) {
+    // `stdout`: 'read' (as the application does), 'unread' (never read, as by a careless host) or
+    // 'closed' (the host's end closed at once).
+    async startPlugin({ stdout = 'read' } = {}) {
         const plugin = this.app.launchPlugin(this.pluginExe, { env: this.env });
-        if (stdoutUnread) plugin.leaveStdoutUnread();
+        if (stdout === 'unread') plugin.leaveStdoutUnread();
+        if (stdout === 'closed') plugin.closeStdout();
         this.plugins.push(plugin);
         await this.app.waitForRegistration(REGISTRATION_BOUND_MS);
     }
