@@ -3,18 +3,24 @@
 # starts the bundle's lumetra-plugin.exe through Wine and, for "lumetra start", the stand-in's
 # Windows face with its native engine (lumetra-sim-wine). Runs inside run-under-wine.sh, which
 # provides the prefix and the display.
-# usage: run-scenario-under-wine.sh [--install-under FOLDER] [--check-crlf] BUNDLE BIN_DIR SCENARIO
-#   --install-under FOLDER  copy the bundle into FOLDER (relative to the prefix's drive C) first
-#   --check-crlf            afterwards, every script file the stand-in was given must have CR LF
-#                           line ends and no bare LF
+# usage: run-scenario-under-wine.sh [--install-under FOLDER] [--check-crlf] [--check-no-scripts-left]
+#                                    BUNDLE BIN_DIR SCENARIO
+#   --install-under FOLDER   copy the bundle into FOLDER (relative to the prefix's drive C) first
+#   --check-crlf             afterwards, every script file the stand-in was given must have CR LF
+#                            line ends and no bare LF
+#   --check-no-scripts-left  afterwards, no file the plugin made during the run (lmsd*) may be
+#                            left in the prefix's temporary folders. The prefix is shared by the
+#                            whole ctest run, so this counts on the tests running one at a time
 set -euo pipefail
 
 install_under=
 check_crlf=false
+check_no_scripts_left=false
 while [[ $1 == --* ]]; do
     case $1 in
         --install-under) install_under=$2; shift 2 ;;
         --check-crlf) check_crlf=true; shift ;;
+        --check-no-scripts-left) check_no_scripts_left=true; shift ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -52,6 +58,8 @@ if $check_crlf; then
     mkdir -p "$LUMETRA_KEEP_SCRIPTS"
 fi
 
+# The plugin's temporary folder is Wine's (C:\users\NAME\Temp), not the simulator's TMPDIR.
+touch "$work/started"
 node "$simulator/cli.js" --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" --scenario "$scenario"
 
 if $check_crlf; then
@@ -69,4 +77,14 @@ if $check_crlf; then
         fi
     done
     echo "CR LF check: ${#scripts[@]} script files, every line end CR LF"
+fi
+
+if $check_no_scripts_left; then
+    left=$(find "$WINEPREFIX/drive_c/users" -name 'lmsd*' -newer "$work/started" 2>/dev/null)
+    if [[ -n $left ]]; then
+        echo "files the plugin left in the temporary folder:" >&2
+        echo "$left" >&2
+        exit 1
+    fi
+    echo "no file of this run left in the temporary folder"
 fi
