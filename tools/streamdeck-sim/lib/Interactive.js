@@ -1,6 +1,7 @@
 // The deck in a terminal for a person: arrows choose a key, Enter or Space presses it, the digits
 // 1 to 9 press the keys in page order, "i" opens or closes the chosen key's inspector, "l" starts
-// or stops Lumetra, "q" quits.
+// or stops Lumetra, "q" quits. The deck is drawn in place on the terminal's alternate screen,
+// which is left, with the cursor shown again, however the deck ends.
 
 import { emitKeypressEvents } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -11,13 +12,27 @@ const PRESS_HOLD_MS = 120;
 const REFRESH_MS = 250;
 const INSPECTOR_LINES = 4;
 
+// Alternate screen on and cursor hidden; and back. Drawing there leaves the scrollback alone.
+const ENTER_SCREEN = '\x1b[?1049h\x1b[?25l';
+const LEAVE_SCREEN = '\x1b[?25h\x1b[?1049l';
+
+// The screen's text from the top left: each line cleared to its end, the rest of the screen
+// cleared below. Lines and columns beyond the terminal are cut, so that nothing wraps or scrolls.
+export function screenText(lines, { rows = Infinity, columns = Infinity } = {}) {
+    const shown = lines.slice(0, rows).map((line) => [...line].slice(0, columns).join(''));
+    return `\x1b[H${shown.map((line) => `${line}\x1b[K`).join('\r\n')}\x1b[J`;
+}
+
 export function runInteractive(session, { input = process.stdin, output = process.stdout, webUrl = null } = {}) {
     const app = session.app;
     const keys = () => [...app.keys.values()].sort((a, b) => a.row - b.row || a.column - b.column);
     let selected = keys()[0] ?? null;
     let status = 'Ready.';
+    let finished = false;
+    let drawn = null;
 
     const draw = () => {
+        if (finished) return;
         const lines = [
             'Stream Deck simulator — arrows: choose  Enter/Space: press  1-9: press key N',
             '                         i: inspector  l: start/stop Lumetra  q: quit',
@@ -33,8 +48,10 @@ export function runInteractive(session, { input = process.stdin, output = proces
             lines.push(`Inspector of ${selected.id}, latest messages:`);
             for (const { message } of client.received.slice(-INSPECTOR_LINES)) lines.push(`  ${JSON.stringify(message.payload)}`);
         }
-        // Home and clear, then the whole screen.
-        output.write(`\x1b[H\x1b[2J${lines.join('\n')}\n`);
+        const text = screenText(lines.join('\n').split('\n'), { rows: output.rows, columns: output.columns });
+        // The periodic refresh (for alerts that fade) mostly finds nothing new to draw.
+        if (text !== drawn) output.write(text);
+        drawn = text;
     };
 
     const press = async (key) => {
@@ -80,16 +97,32 @@ export function runInteractive(session, { input = process.stdin, output = proces
         emitKeypressEvents(input);
         input.setRawMode(true);
         input.resume();
+        output.write(ENTER_SCREEN);
+        // Whatever ends the process (a signal, an error) gives the person their terminal back.
+        const restore = () => {
+            output.write(LEAVE_SCREEN);
+            input.setRawMode(false);
+        };
+        process.on('exit', restore);
         const refresh = setInterval(draw, REFRESH_MS);
         const onChange = () => draw();
         app.on('change', onChange);
+        const onResize = () => {
+            drawn = null;
+            draw();
+        };
+        output.on('resize', onResize);
         const finish = () => {
+            if (finished) return;
+            finished = true;
             clearInterval(refresh);
             app.off('change', onChange);
+            output.off('resize', onResize);
             input.off('keypress', onKey);
-            input.setRawMode(false);
+            process.off('exit', restore);
+            restore();
             input.pause();
-            output.write('\n');
+            output.write(`${status}\n`);
             resolve();
         };
         const act = (work) => work().catch((error) => {
