@@ -34,8 +34,8 @@ struct Atoms {
 };
 
 // Nothing yet while the event says nothing about our record.
-std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
-                std::uint32_t token) {
+std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const Atoms& atoms, xcb_window_t own,
+                                      xcb_window_t target, std::uint32_t token) {
     switch (event.response_type & 0x7F) {
         case 0:  // an error: the target is gone, or a property could not be stored
             return CopyDataResult::WindowGone;
@@ -56,8 +56,8 @@ std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const At
     }
 }
 
-CopyDataResult AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t own, xcb_window_t target,
-                           std::uint32_t token) {
+CopyDataResult AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t own,
+                           xcb_window_t target, std::uint32_t token) {
     const Clock::time_point deadline = Clock::now() + protocol::kAnswerBound;
     pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {

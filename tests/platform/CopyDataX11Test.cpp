@@ -51,7 +51,8 @@ TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
     receiver.Start();
     for (std::size_t i = 0; i < sent.size(); ++i) {
         // Taken and acknowledged before the call returned.
-        ASSERT_EQ(platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes), CopyDataResult::Taken);
+        ASSERT_EQ(platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes),
+                  CopyDataResult::Taken);
         ASSERT_EQ(receiver.Records().size(), i + 1);
     }
     EXPECT_TRUE(receiver.Records() == sent);
@@ -103,7 +104,8 @@ TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
         senders.emplace_back([&, t] {
             for (unsigned i = 0; i < kRecordsEach; ++i) {
                 const CopyDataRecord& record = expected[t * kRecordsEach + i];
-                if (platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes) != CopyDataResult::Taken) {
+                if (platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes) !=
+                    CopyDataResult::Taken) {
                     ++notTaken;
                 }
             }

@@ -52,7 +52,8 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
         EXPECT_TRUE(ClassesOnTheDesktop().empty());
         EXPECT_EQ(platform::GetWindowClassName(0x200001), "");
         EXPECT_EQ(platform::GetWindowTitle(0x200001), "");
-        EXPECT_EQ(platform::SendCopyData(0x200001, 101, "/tmp/lmsd1.lua"), platform::CopyDataResult::WindowGone);
+        EXPECT_EQ(platform::SendCopyData(0x200001, 101, "/tmp/lmsd1.lua"),
+                  platform::CopyDataResult::WindowGone);
         EXPECT_LT(Clock::now() - start, milliseconds(2000));
         EXPECT_THROW(LumetraWindow("Intro - Lumetra"), std::runtime_error);
     }
@@ -122,7 +123,8 @@ TEST(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
         server.Kill();
     });
     const auto start = Clock::now();
-    const platform::CopyDataResult result = platform::SendCopyData(unresponsive.Handle(), 101, "/tmp/lmsd1.lua");
+    const platform::CopyDataResult result =
+        platform::SendCopyData(unresponsive.Handle(), 101, "/tmp/lmsd1.lua");
     const auto took = Clock::now() - start;
     killer.join();
     EXPECT_EQ(result, platform::CopyDataResult::WindowGone);

@@ -95,14 +95,16 @@ TEST(SendCopyData, GivesUpOnAWindowThatStopsAnswering) {
     CopyDataReceiver receiver(L"LumetraTestReceiver", L"receiver");
     receiver.Hang();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd1.lua"), CopyDataResult::TimedOut);
+    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd1.lua"),
+              CopyDataResult::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
 
     // Once the window has not pumped messages for 5 s it counts as hung: SMTO_ABORTIFHUNG gives
     // up without waiting for the bound, with its own error (or none).
     std::this_thread::sleep_until(start + std::chrono::milliseconds(6000));
     const auto againAt = std::chrono::steady_clock::now();
-    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd2.lua"), CopyDataResult::TimedOut);
+    EXPECT_EQ(platform::SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd2.lua"),
+              CopyDataResult::TimedOut);
     const auto waitedAgain = std::chrono::steady_clock::now() - againAt;
     receiver.Release();
 
