@@ -33,6 +33,7 @@ int main(int argc, char* argv[]) {
     const std::optional<LaunchOptions> options = ParseCommandLine(argc, argv);
     if (!options) return 1;
     StartLog();
+    StandardOutputEcho::Process();  // its thread from the start, like the log's
 
     int exitCode = 0;
     try {
