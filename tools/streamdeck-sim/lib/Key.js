@@ -24,6 +24,8 @@ export class Key {
         this.visible = false;
         // When the key last disappeared (record's clock), null while it is on the page or never went.
         this.disappearedAt = null;
+        // Whether a command for it came too long after it disappeared (reported once).
+        this.goneFaultSeen = false;
         this.inspector = null;
     }
 

@@ -151,6 +151,7 @@ export class StreamDeckApp extends EventEmitter {
     appear(key) {
         key.visible = true;
         key.disappearedAt = null;
+        key.goneFaultSeen = false;
         this.#keyEvent('willAppear', key);
         this.emit('change', key);
     }
@@ -391,8 +392,12 @@ export class StreamDeckApp extends EventEmitter {
         }
         if (!key.visible) {
             const goneFor = key.disappearedAt === null ? 0 : this.record.now() - key.disappearedAt;
-            if (goneFor > this.goneGraceMs) {
+            if (goneFor > this.goneGraceMs && !key.goneFaultSeen) {
+                // Once per disappearance: a plugin that keeps at it would fill the report.
+                key.goneFaultSeen = true;
                 this.problem(`command for a key that disappeared (${key.id}, ${goneFor.toFixed(0)} ms after its willDisappear): ${text}`);
+            } else if (goneFor > this.goneGraceMs) {
+                this.record.note(`"${event}" for ${key.id}, gone for ${goneFor.toFixed(0)} ms: another command for a key that disappeared`);
             } else {
                 this.record.note(`"${event}" for ${key.id}, which is not on the page: dropped`);
             }

@@ -221,10 +221,10 @@ test('a command for a key that disappeared is a fault once the grace after its w
                 await until(app, () => key.title === 'A');
                 app.disappear(key);
                 if (appearsAgain) app.appear(key);
-                const answered = () => app.record.entries.filter((entry) => entry.from === 'plugin' && entry.text.includes('"setState"')).length === 1;
-                await until(app, answered, 3000).catch(() => {});
-                await new Promise((resolve) => setTimeout(resolve, afterMs + 100));
-                assert.equal(app.problems.length, fault ? 1 : 0, app.problems.join('\n'));
+                await new Promise((resolve) => setTimeout(resolve, afterMs + 200));
+                const setStates = app.record.entries.filter((entry) => entry.from === 'plugin' && entry.text.includes('"setState"'));
+                assert.equal(setStates.length, 2);
+                assert.equal(app.problems.length, fault ? 1 : 0, `reported once a disappearance: ${app.problems.join('\n')}`);
                 if (fault) assert.match(app.problems[0], /command for a key that disappeared \(s, \d+ ms after its willDisappear\)/);
             } finally {
                 await app.shutdown();
