@@ -15,4 +15,12 @@ CopyDataResult SendCopyData(WindowHandle, std::uintptr_t, const std::string&) { 
 
 std::filesystem::path GetExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
+// Nothing ever changes on an empty desktop.
+struct DesktopWatcher::State {};
+DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {}
+DesktopWatcher::~DesktopWatcher() = default;
+void DesktopWatcher::Start(std::function<void()>) {}
+void DesktopWatcher::WatchWindow(WindowHandle) {}
+void DesktopWatcher::Stop() {}
+
 }  // namespace platform

@@ -45,4 +45,37 @@ AppWindowInfo ScanAppWindow() {
     return info;
 }
 
-bool IsAppRunning() { return ScanAppWindow().window != 0; }
+AppWindowInfo AppWindowMemory::Look(Clock::time_point now) {
+    platform::WindowHandle known;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const bool fresh = scanned && now - lastFullScan < kFullScanEvery;
+        known = fresh ? window : 0;
+    }
+    if (known != 0) {
+        AppWindowInfo info;
+        if (MatchAppWindow(known, &info) == 0) return info;
+    }
+
+    AppWindowInfo info = ScanAppWindow();
+    const std::lock_guard<std::mutex> lock(mutex);
+    // A scan that began before another thread's newer one does not overwrite what that one found.
+    if (!scanned || now >= lastFullScan) {
+        window = info.window;
+        lastFullScan = now;
+        scanned = true;
+    }
+    return info;
+}
+
+platform::WindowHandle AppWindowMemory::Remembered() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return window;
+}
+
+AppWindowInfo LookAtAppWindow() {
+    static AppWindowMemory memory;
+    return memory.Look();
+}
+
+bool IsAppRunning() { return LookAtAppWindow().window != 0; }

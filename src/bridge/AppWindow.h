@@ -1,6 +1,8 @@
 #pragma once
 // Finding Lumetra's main window and reading its live state from the window title.
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,4 +28,33 @@ int MatchAppWindow(platform::WindowHandle window, AppWindowInfo* info);
 // One fresh look at the desktop: the first window with Lumetra's class and title marker.
 AppWindowInfo ScanAppWindow();
 
+// Lumetra's window as last found, so that a look costs one window's class and title instead of
+// the whole desktop. Thread-safe; the desktop is read without the lock held.
+class AppWindowMemory {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // A second Lumetra window that comes before the remembered one in the desktop's order is
+    // found at the next full scan: at most this long after it appeared.
+    static constexpr std::chrono::milliseconds kFullScanEvery{2000};
+
+    // The remembered window's state while it still has Lumetra's class and title marker and the
+    // last full scan is younger than kFullScanEvery; otherwise a full scan (ScanAppWindow), whose
+    // window is remembered from then on. The same result as ScanAppWindow's whenever no second
+    // Lumetra window has appeared before the remembered one since the last full scan.
+    AppWindowInfo Look(Clock::time_point now = Clock::now());
+
+    platform::WindowHandle Remembered() const;
+
+private:
+    mutable std::mutex mutex;
+    platform::WindowHandle window = 0;  // guarded by mutex
+    bool scanned = false;               // guarded by mutex
+    Clock::time_point lastFullScan;     // guarded by mutex: when the newest full scan began
+};
+
+// A look through the process's one memory: the state sweep and the key presses share it.
+AppWindowInfo LookAtAppWindow();
+
+// Whether Lumetra's window is there, by LookAtAppWindow.
 bool IsAppRunning();

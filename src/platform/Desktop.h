@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/CopyDataResult.h"
@@ -30,5 +31,44 @@ CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const st
 
 // Full path of the running executable, file name included.
 std::filesystem::path GetExecutablePath();
+
+// Learns of changes on the desktop as they happen, so that Lumetra's state can be read at once
+// instead of at the next sweep. It reports:
+// - the watched window (see WatchWindow) changed its title or class, or was destroyed or hidden;
+// - a top-level window was created or shown (it may be a Lumetra window).
+// It says nothing about what changed: the owner looks at the desktop again. A report may be
+// spurious, and the owner's sweep stays the safety net for whatever a backend cannot see.
+//
+// Each backend defines State and the members below. Thread-safe; not copied or moved.
+class DesktopWatcher {
+public:
+    DesktopWatcher();
+    ~DesktopWatcher();  // stops
+    DesktopWatcher(const DesktopWatcher&) = delete;
+    DesktopWatcher& operator=(const DesktopWatcher&) = delete;
+
+    // Starts watching on a thread of the watcher's own and calls `onChange` on that thread, with
+    // none of the watcher's locks held, after changes. A burst of changes may give one call:
+    // a backend reports whatever piled up since its last call at once. `onChange` must not throw
+    // and must not call Stop. A started watcher is stopped first. Without a desktop, or once the
+    // desktop has gone away, the thread ends quietly and no further call is made. Throws
+    // std::system_error when the thread cannot be created.
+    void Start(std::function<void()> onChange);
+
+    // Watches `window` closely from now on (0: none), in place of the one watched before.
+    // Callable from any thread, also before Start and from within `onChange`; cheap when the
+    // window is already the watched one. Once the watch is in place, `onChange` is called once,
+    // so that a change made between the caller's last look and the watch is not missed.
+    void WatchWindow(WindowHandle window);
+
+    // Returns once the watching thread has ended; no call of `onChange` starts afterwards.
+    // A watcher never started, or already stopped, returns at once.
+    void Stop();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state;
+};
 
 }  // namespace platform

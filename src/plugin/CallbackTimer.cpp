@@ -1,5 +1,6 @@
 #include "plugin/CallbackTimer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
@@ -47,12 +48,32 @@ void CallbackTimer::Stop() {
     if (worker.joinable()) worker.join();
 }
 
+void CallbackTimer::Wake() {
+    if (timerOfThisThread == this) {
+        wakePending = true;  // the mutex is ours while the function runs
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    wakePending = true;
+    wakeup.notify_all();
+}
+
 void CallbackTimer::Loop(int32_t intervalMs, std::function<void()> function) {
+    using Clock = std::chrono::steady_clock;
     timerOfThisThread = this;
     std::unique_lock<std::mutex> lock(mutex);
     while (running) {
+        wakePending = false;  // this call answers every wake so far
         function();
-        wakeup.wait_for(lock, std::chrono::milliseconds(intervalMs));
+        const Clock::time_point ended = Clock::now();
+        const Clock::time_point due = ended + std::chrono::milliseconds(intervalMs);
+        const Clock::time_point earliestWoken = ended + kWakeGap;
+        // Until the interval runs out, Stop comes, or a wake has come and the gap has passed.
+        while (running) {
+            const Clock::time_point now = Clock::now();
+            if (now >= due || (wakePending && now >= earliestWoken)) break;
+            wakeup.wait_until(lock, wakePending ? std::min(due, earliestWoken) : due);
+        }
     }
     lock.unlock();
     function = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // Calls one function on a worker thread of its own, at once and then a fixed delay after each
-// call has ended, until stopped.
+// call has ended, until stopped; a wake brings the next call forward.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,17 @@ public:
     // std::system_error (resource_deadlock_would_occur) when called from the timer's own function.
     void Stop();
 
+    // Brings the next call forward: it starts now, or kWakeGap after the end of the previous
+    // call if that is later, instead of when the interval runs out. Wakes that come before the
+    // call they cause has started give that one call, never a queue of calls. Called during a
+    // call, Wake waits for that call to end (the worker holds the mutex while its function runs).
+    // Callable from the timer's own function. A timer that is not running ignores it.
+    void Wake();
+
+    // The least pause between the end of one call and a call brought forward: a burst of wakes
+    // costs at most one call per gap.
+    static constexpr std::chrono::milliseconds kWakeGap{5};
+
     // Not used by the timer; its owner may keep a count here.
     int32_t useCount = 0;
 
@@ -30,6 +42,7 @@ private:
     void Loop(int32_t intervalMs, std::function<void()> function);
 
     bool running = false;
+    bool wakePending = false;
     std::thread worker;
     std::condition_variable wakeup;
     std::mutex mutex;

@@ -10,7 +10,9 @@ constexpr int32_t kStateSyncIntervalMs = 250;
 
 }  // namespace
 
-LumetraPlugin::LumetraPlugin() : periodicTimer(std::make_unique<CallbackTimer>()) {
+LumetraPlugin::LumetraPlugin()
+    : periodicTimer(std::make_unique<CallbackTimer>()),
+      desktopWatcher(std::make_unique<platform::DesktopWatcher>()) {
     periodicTimer->Start(kStateSyncIntervalMs, [this] {
         try {
             SyncKeyStates();
@@ -24,10 +26,19 @@ LumetraPlugin::LumetraPlugin() : periodicTimer(std::make_unique<CallbackTimer>()
         } catch (...) {
         }
     });
+    try {
+        // A change on the desktop syncs at once; the timer's sweep goes on regardless.
+        desktopWatcher->Start([this] { periodicTimer->Wake(); });
+    } catch (const std::exception& error) {
+        plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
+                            std::string(error.what()));
+    }
 }
 
 LumetraPlugin::~LumetraPlugin() {
-    // Every timer thread uses the registries: end them all before the registries go.
+    // Every timer thread uses the registries: end them all before the registries go, the watcher
+    // first, as it wakes the state timer.
+    desktopWatcher->Stop();
     periodicTimer->Stop();
     inspectorTimers.clear();
 }

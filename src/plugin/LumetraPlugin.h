@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/ScriptDelivery.h"
+#include "platform/Desktop.h"
 #include "plugin/ActionKind.h"
 #include "plugin/ActionRegistry.h"
 #include "plugin/CallbackTimer.h"
@@ -45,7 +46,8 @@ public:
     void StoreObjectName(ActionKind kind, const std::string& context, const std::string& name, bool updateTitle,
                          const nlohmann::json* settings);
 
-    // Sets every visible scene and output key from Lumetra's window title.
+    // Sets every visible scene and output key from Lumetra's window title, and watches that
+    // window for changes from then on.
     void SyncKeyStates();
 
     // Sends the key's inspector Lumetra's objects of the key's kind, or word that Lumetra is not
@@ -68,6 +70,8 @@ private:
     void StopInspectorTimer(const std::string& context);
 
     std::unique_ptr<CallbackTimer> periodicTimer;
+    // Brings the state timer's next call forward when the desktop changes.
+    std::unique_ptr<platform::DesktopWatcher> desktopWatcher;
     ActionRegistry sceneRegistry;
     ActionRegistry hotkeyRegistry;
     ActionRegistry outputRegistry;

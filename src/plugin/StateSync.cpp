@@ -8,7 +8,8 @@
 #include "streamdeck/ESDConnectionManager.h"
 
 void LumetraPlugin::SyncKeyStates() {
-    const AppWindowInfo info = ScanAppWindow();
+    const AppWindowInfo info = LookAtAppWindow();
+    desktopWatcher->WatchWindow(info.window);
     if ((info.window != 0) != lumetraFound) {
         lumetraFound = info.window != 0;
         plugin_log::Info(lumetraFound ? "Lumetra found, on scene \"" + info.sceneName + "\"" : "Lumetra lost");

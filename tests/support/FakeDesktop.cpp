@@ -1,5 +1,7 @@
 #include "support/FakeDesktop.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -11,6 +13,15 @@ std::vector<fake_desktop::CopyData> records;
 std::function<void(const fake_desktop::CopyData&)> onCopyData;
 std::filesystem::path executablePath = "/nonexistent/lumetra-plugin";
 int enumerations = 0;
+int titleReads = 0;
+platform::WindowHandle watchedWindow = 0;
+
+// A started watcher's callback; `calling` is held while it runs, so that Stop can wait for it.
+struct Hook {
+    std::mutex calling;
+    std::function<void()> onChange;  // empty once stopped
+};
+std::vector<std::shared_ptr<Hook>> hooks;
 platform::CopyDataResult copyDataResult = platform::CopyDataResult::Taken;
 
 }  // namespace
@@ -45,6 +56,30 @@ std::vector<CopyData> TakeCopyData() {
 int EnumerationCount() {
     std::lock_guard<std::mutex> lock(mutex);
     return enumerations;
+}
+
+int TitleReadCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return titleReads;
+}
+
+void FireDesktopChanges(int times) {
+    std::vector<std::shared_ptr<Hook>> started;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        started = hooks;
+    }
+    for (int i = 0; i < times; ++i) {
+        for (const auto& hook : started) {
+            std::lock_guard<std::mutex> calling(hook->calling);
+            if (hook->onChange) hook->onChange();
+        }
+    }
+}
+
+platform::WindowHandle WatchedWindow() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return watchedWindow;
 }
 
 void ShowLumetra(const std::string& title) {
@@ -86,7 +121,13 @@ std::string Read(WindowHandle handle, Field field) {
 
 std::string GetWindowClassName(WindowHandle window) { return Read(window, &fake_desktop::Window::className); }
 
-std::string GetWindowTitle(WindowHandle window) { return Read(window, &fake_desktop::Window::title); }
+std::string GetWindowTitle(WindowHandle window) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++titleReads;
+    }
+    return Read(window, &fake_desktop::Window::title);
+}
 
 CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     fake_desktop::CopyData record{window, dwData, bytes};
@@ -105,6 +146,38 @@ CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const st
 std::filesystem::path GetExecutablePath() {
     std::lock_guard<std::mutex> lock(mutex);
     return executablePath;
+}
+
+struct DesktopWatcher::State {
+    std::shared_ptr<Hook> hook = std::make_shared<Hook>();
+};
+
+DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {}
+
+DesktopWatcher::~DesktopWatcher() { Stop(); }
+
+void DesktopWatcher::Start(std::function<void()> onChange) {
+    Stop();
+    {
+        std::lock_guard<std::mutex> calling(state->hook->calling);
+        state->hook->onChange = std::move(onChange);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    hooks.push_back(state->hook);
+}
+
+void DesktopWatcher::WatchWindow(WindowHandle window) {
+    std::lock_guard<std::mutex> lock(mutex);
+    watchedWindow = window;
+}
+
+void DesktopWatcher::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hooks.erase(std::remove(hooks.begin(), hooks.end(), state->hook), hooks.end());
+    }
+    std::lock_guard<std::mutex> calling(state->hook->calling);
+    state->hook->onChange = nullptr;
 }
 
 }  // namespace platform

@@ -36,6 +36,14 @@ void SetCopyDataResult(platform::CopyDataResult result);
 
 std::vector<CopyData> TakeCopyData();
 int EnumerationCount();
+// How many titles have been read, from any window: one per look at Lumetra's window.
+int TitleReadCount();
+
+// Plays the desktop changing `times` times in a row: each started watcher's callback is called
+// that often, on the calling thread. A watcher's Stop waits for a call in progress.
+void FireDesktopChanges(int times = 1);
+// The window the last WatchWindow named, of any watcher (0 when none).
+platform::WindowHandle WatchedWindow();
 
 // Shorthand for a desktop with one Lumetra window of this title (0 windows for "").
 void ShowLumetra(const std::string& title);

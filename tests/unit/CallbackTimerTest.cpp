@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "plugin/CallbackTimer.h"
 
@@ -75,6 +77,102 @@ TEST(CallbackTimer, SlowCallsAreFollowedByAFullPauseNotACatchUp) {
     std::lock_guard<std::mutex> lock(mutex);
     // The pause runs from the end of one call to the start of the next: never shorter than the interval.
     EXPECT_GE(spans[1].first - spans[0].second, 140ms);
+}
+
+TEST(CallbackTimer, AWakeDuringAWaitCallsAtOnce) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    timer.Start(60'000, [&] { ++calls; });
+    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    for (int wake = 1; wake <= 3; ++wake) {
+        const auto start = Clock::now();
+        timer.Wake();
+        EXPECT_TRUE(WaitFor([&] { return calls == 1 + wake; }, 30s));  // the interval is a minute
+        EXPECT_LT(Clock::now() - start, 30s);
+    }
+    timer.Stop();
+}
+
+// Wakes while a call runs are answered by one call after it, whether they come from the
+// function itself or from other threads (which wait for the call to end).
+TEST(CallbackTimer, WakesDuringACallGiveExactlyOneMoreCall) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<bool> inFirstCall{false}, firstDone{false};
+    timer.Start(60'000, [&] {
+        if (++calls > 1) return;
+        inFirstCall = true;
+        for (int i = 0; i < 100; ++i) timer.Wake();
+        std::this_thread::sleep_for(200ms);
+        firstDone = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return inFirstCall.load(); }));
+    std::thread other([&] {
+        for (int i = 0; i < 10; ++i) timer.Wake();
+    });
+    other.join();
+    EXPECT_TRUE(firstDone);
+    ASSERT_TRUE(WaitFor([&] { return calls >= 2; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(calls, 2);
+    timer.Stop();
+}
+
+TEST(CallbackTimer, WokenCallsKeepTheGapAndBurstsCostFewCalls) {
+    CallbackTimer timer;
+    std::mutex mutex;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> spans;
+    timer.Start(60'000, [&] {
+        const auto begin = Clock::now();
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> lock(mutex);
+        spans.emplace_back(begin, Clock::now());
+    });
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return spans.size() == 1;
+    }));
+    int wakes = 0;
+    const auto start = Clock::now();
+    while (Clock::now() - start < 200ms) {
+        timer.Wake();
+        ++wakes;
+    }
+    const auto burst = Clock::now() - start;
+    std::this_thread::sleep_for(50ms);
+    timer.Stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto calls = static_cast<long>(spans.size()) - 1;
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, burst / CallbackTimer::kWakeGap + 2) << wakes << " wakes";
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        EXPECT_GE(spans[i].first - spans[i - 1].second, CallbackTimer::kWakeGap);
+    }
+}
+
+TEST(CallbackTimer, StopWithWakesPendingEndsPromptly) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<bool> inCall{false};
+    timer.Start(60'000, [&] {
+        ++calls;
+        inCall = true;
+        std::this_thread::sleep_for(50ms);
+    });
+    ASSERT_TRUE(WaitFor([&] { return inCall.load(); }));
+    std::thread waker([&] {
+        for (int i = 0; i < 5; ++i) timer.Wake();
+    });
+    const auto start = Clock::now();
+    timer.Stop();
+    waker.join();
+    EXPECT_LT(Clock::now() - start, 5s);
+    const int after = calls;
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(calls, after);
+    timer.Wake();  // a stopped timer ignores it
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(calls, after);
 }
 
 TEST(CallbackTimer, StartOnARunningTimerReplacesItsFunction) {

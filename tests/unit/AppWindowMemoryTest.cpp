@@ -1,0 +1,132 @@
+// The remembered Lumetra window: a look reads that one window while it still is Lumetra's, and
+// scans the whole desktop when it is not, when none is remembered, and every few seconds.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bridge/AppWindow.h"
+#include "support/FakeDesktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Names = std::vector<std::string>;
+
+const fake_desktop::Window kEditor{0x100, "Editor", "Notes - Lumetra"};
+
+class Memory : public testing::Test {
+protected:
+    // A look at `at` past the first; returns how many full scans it made.
+    int LookAt(std::chrono::milliseconds at, AppWindowInfo* result = nullptr) {
+        const int before = fake_desktop::EnumerationCount();
+        const AppWindowInfo info = memory.Look(start + at);
+        if (result) *result = info;
+        return fake_desktop::EnumerationCount() - before;
+    }
+
+    AppWindowMemory memory;
+    const AppWindowMemory::Clock::time_point start = AppWindowMemory::Clock::now();
+};
+
+TEST_F(Memory, ReadsOnlyTheRememberedWindowWhileItIsLumetrasAndSeesItsNewTitle) {
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
+    AppWindowInfo info;
+    EXPECT_EQ(LookAt(0ms, &info), 1);
+    EXPECT_EQ(info.window, 0x200u);
+    EXPECT_EQ(memory.Remembered(), 0x200u);
+
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra [Stream| Record ]"}});
+    const int titleReads = fake_desktop::TitleReadCount();
+    EXPECT_EQ(LookAt(100ms, &info), 0);
+    EXPECT_EQ(fake_desktop::TitleReadCount() - titleReads, 1);
+    EXPECT_EQ(info.window, 0x200u);
+    EXPECT_EQ(info.sceneName, "Live");
+    EXPECT_EQ(info.outputNames, (Names{"Stream", "Record"}));
+    EXPECT_EQ(LookAt(1900ms), 0);
+}
+
+// What the full scan finds once the remembered window is no longer Lumetra's.
+TEST_F(Memory, DropsAWindowThatWentOrNoLongerMatches) {
+    struct Case {
+        const char* what;
+        std::vector<fake_desktop::Window> after;
+        platform::WindowHandle found;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"closed", {kEditor}, 0, ""},
+        {"closed, another one later", {kEditor, {0x300, "KorvaneWindow", "B - Lumetra"}}, 0x300, "B"},
+        {"title without the marker",
+         {kEditor, {0x200, "KorvaneWindow", "Settings"}, {0x300, "KorvaneWindow", "B - Lumetra"}},
+         0x300,
+         "B"},
+        {"other class", {kEditor, {0x200, "KorvaneWindow2", "A - Lumetra"}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppWindowMemory fresh;
+        fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
+        ASSERT_EQ(fresh.Look(start).window, 0x200u);
+        fake_desktop::SetWindows(c.after);
+        const int before = fake_desktop::EnumerationCount();
+        const AppWindowInfo info = fresh.Look(start + 10ms);
+        EXPECT_EQ(fake_desktop::EnumerationCount() - before, 1);
+        EXPECT_EQ(info.window, c.found);
+        EXPECT_EQ(info.sceneName, c.scene);
+        EXPECT_EQ(fresh.Remembered(), c.found);
+    }
+}
+
+TEST_F(Memory, TheSafetyScanFindsASecondLumetraWindowPlacedBeforeTheRememberedOne) {
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Second - Lumetra"}});
+    ASSERT_EQ(LookAt(0ms), 1);
+    fake_desktop::SetWindows(
+        {{0x050, "KorvaneWindow", "First - Lumetra"}, kEditor, {0x200, "KorvaneWindow", "Second - Lumetra"}});
+    AppWindowInfo info;
+    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery - 1ms, &info), 0);
+    EXPECT_EQ(info.sceneName, "Second");
+
+    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery, &info), 1);
+    EXPECT_EQ(info.window, 0x050u);
+    EXPECT_EQ(info.sceneName, "First");
+    EXPECT_EQ(info.window, ScanAppWindow().window);
+    // Counted afresh from that scan.
+    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery + 100ms), 0);
+}
+
+TEST_F(Memory, WithoutLumetraEveryLookScansSoItIsFoundAtOnce) {
+    fake_desktop::SetWindows({kEditor});
+    EXPECT_EQ(LookAt(0ms), 1);
+    EXPECT_EQ(LookAt(10ms), 1);
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
+    AppWindowInfo info;
+    EXPECT_EQ(LookAt(20ms, &info), 1);
+    EXPECT_EQ(info.window, 0x200u);
+    EXPECT_EQ(LookAt(30ms), 0);
+}
+
+// Several threads look at once (the sweep, a key press, an inspector) while Lumetra changes.
+TEST_F(Memory, ConcurrentLooksAgreeWithTheDesktop) {
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
+    std::vector<std::thread> lookers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        lookers.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                const AppWindowInfo info = memory.Look();
+                if (info.window != 0 && info.window != 0x200 && info.window != 0x300) ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        fake_desktop::SetWindows({kEditor, {i % 2 ? 0x300u : 0x200u, "KorvaneWindow", "A - Lumetra"}});
+    }
+    for (auto& looker : lookers) looker.join();
+    EXPECT_EQ(wrong, 0);
+    fake_desktop::SetWindows({kEditor, {0x300, "KorvaneWindow", "A - Lumetra"}});
+    EXPECT_EQ(memory.Look().window, 0x300u);
+}
+
+}  // namespace

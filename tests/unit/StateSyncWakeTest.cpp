@@ -1,0 +1,84 @@
+// The plugin's state sync brought forward by desktop changes: it watches the window it found, and
+// a burst of changes costs a bounded number of syncs, never a queue of them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "plugin/LumetraPlugin.h"
+#include "support/FakeDesktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Each sync reads Lumetra's title once.
+int Syncs() { return fake_desktop::TitleReadCount(); }
+
+TEST(StateSyncWake, WatchesTheWindowItFoundAndLetsItGo) {
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    LumetraPlugin plugin;
+    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200; }));
+    fake_desktop::ShowLumetra("");
+    fake_desktop::FireDesktopChanges();
+    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0; }, 200ms));
+}
+
+TEST(StateSyncWake, AChangeSyncsBeforeTheNextTickAndABurstCoalesces) {
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    LumetraPlugin plugin;
+    ASSERT_TRUE(WaitFor([] { return Syncs() > 0; }));
+    // Right after a sweep, so that the next tick is a quarter of a second away.
+    int before = Syncs();
+    ASSERT_TRUE(WaitFor([&] { return Syncs() > before; }));
+    before = Syncs();
+    const auto firedAt = Clock::now();
+    fake_desktop::FireDesktopChanges();
+    ASSERT_TRUE(WaitFor([&] { return Syncs() > before; }));
+    const auto firstSync = Clock::now() - firedAt;
+    std::printf("one change to its sync: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(firstSync).count());
+    EXPECT_LT(firstSync, 200ms);
+
+    std::this_thread::sleep_for(20ms);
+    before = Syncs();
+    const auto burstStart = Clock::now();
+    fake_desktop::FireDesktopChanges(1000);
+    const auto burst = Clock::now() - burstStart;
+    std::this_thread::sleep_for(50ms);
+    const int syncs = Syncs() - before;
+    const double burstMs = std::chrono::duration<double, std::milli>(burst).count();
+    std::printf("1000 changes in %.1f ms: %d syncs\n", burstMs, syncs);
+    EXPECT_GE(syncs, 1);
+    // At most one per wake gap while the burst lasts, one after it, and a tick or two.
+    EXPECT_LE(syncs, burstMs / CallbackTimer::kWakeGap.count() + 4);
+    EXPECT_LE(syncs, 20);
+}
+
+TEST(StateSyncWake, DestroyedWhileChangesKeepComing) {
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    std::atomic<bool> firing{true};
+    std::thread desktop([&] {
+        while (firing) fake_desktop::FireDesktopChanges();
+    });
+    for (int i = 0; i < 20; ++i) {
+        LumetraPlugin plugin;
+        std::this_thread::sleep_for(5ms);
+    }
+    firing = false;
+    desktop.join();
+}
+
+}  // namespace
