@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -129,4 +130,58 @@ TEST(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
     killer.join();
     EXPECT_EQ(result, platform::CopyDataResult::WindowGone);
     EXPECT_LT(took, milliseconds(2500));
+}
+
+namespace {
+
+int ThreadsOfThisProcess() {
+    int threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+    return threads;
+}
+
+bool WaitForThreads(int count, milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (ThreadsOfThisProcess() != count) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+// The sweep goes on without the watcher: its thread simply ends, and stopping it costs nothing.
+TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
+    unsetenv("DISPLAY");
+    const int idle = ThreadsOfThisProcess();
+    std::atomic<int> reports{0};
+    {
+        platform::DesktopWatcher watcher;
+        watcher.Start([&] { ++reports; });
+        watcher.WatchWindow(0x200001);
+        EXPECT_TRUE(WaitForThreads(idle, milliseconds(2000)));
+    }
+
+    XvfbServer server;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    X11TestWindows desktop;
+    const auto window = desktop.Create();
+    desktop.Sync();
+    platform::DesktopWatcher watcher;
+    watcher.Start([&] { ++reports; });
+    watcher.WatchWindow(window);  // reported once the watch is in place
+    const auto deadline = Clock::now() + milliseconds(5000);
+    while (reports == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_GT(reports, 0);
+    EXPECT_EQ(ThreadsOfThisProcess(), idle + 1);
+
+    server.Kill();
+    EXPECT_TRUE(WaitForThreads(idle, milliseconds(5000)));
+    const int afterDeath = reports;
+    watcher.WatchWindow(0x200001);
+    const auto start = Clock::now();
+    watcher.Stop();
+    EXPECT_LT(Clock::now() - start, milliseconds(1000));
+    EXPECT_EQ(reports, afterDeath);
 }
