@@ -1,0 +1,175 @@
+// Keys that follow Lumetra as its window changes, not at the next sweep: a change right after a
+// sweep reaches the keys long before the next one would; Lumetra closed and reopened; 500 keys;
+// the X server gone while the plugin watches it.
+
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
+
+const SWEEP_MS = 250;
+
+// Resolves just after the plugin's next sweep: the first setState of a burst, then 20 ms, so that
+// a change made then would wait most of a sweep interval without the watcher.
+function justAfterASweep(session) {
+    return new Promise((resolve) => {
+        const onChange = (_key, event) => {
+            if (event !== 'setState') return;
+            session.app.off('change', onChange);
+            sleep(20).then(resolve);
+        };
+        session.app.on('change', onChange);
+    });
+}
+
+async function keysFollow(session, what, timeoutMs = 5000) {
+    const { state } = await session.lumetraState();
+    return waitFor(session, () => keysMatch(session, state), timeoutMs, what);
+}
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.floor(sorted.length / 2)];
+}
+
+const format = (values) => values.map((ms) => ms.toFixed(0)).join(', ');
+
+// Lumetra's changes in turn: scene switches and outputs toggled.
+function* changes(scenes, outputs) {
+    const enabled = new Map(outputs.map((name) => [name, false]));
+    for (let step = 0; ; step += 1) {
+        if (step % 2 === 0) {
+            yield { cmd: 'switch_scene', name: scenes[(step / 2 + 1) % scenes.length] };
+        } else {
+            const name = outputs[((step - 1) / 2) % outputs.length];
+            enabled.set(name, !enabled.get(name));
+            yield { cmd: 'set_output', name, enabled: enabled.get(name) };
+        }
+    }
+}
+
+// Makes `count` changes, each just after a sweep; returns how long each took to reach every key.
+async function timeChanges(session, count, scenes, outputs) {
+    const latencies = [];
+    const sequence = changes(scenes, outputs);
+    for (let i = 0; i < count; i += 1) {
+        await justAfterASweep(session);
+        const command = sequence.next().value;
+        await session.lumetraCommand(command);
+        latencies.push(await keysFollow(session, `keys after ${JSON.stringify(command)}`));
+    }
+    return latencies;
+}
+
+const SCENES = ['Intro', 'Scene 2', 'Main Stage', 'Outro'];
+const OUTPUTS = ['Stream', 'Recording', 'Virtual Camera'];
+const KEYS = [
+    ...SCENES.map((name, i) => ({ id: `scene${i}`, kind: 'scene', name })),
+    ...OUTPUTS.map((name, i) => ({ id: `output${i}`, kind: 'output', name })),
+];
+
+test('a change in Lumetra reaches the keys long before the next sweep would bring it', async (t) => {
+    const session = await startSession({ keys: KEYS });
+    try {
+        await keysFollow(session, 'the first sweep');
+        const latencies = await timeChanges(session, 10, SCENES, OUTPUTS);
+        t.diagnostic(`change to every key right, just after a sweep (ms): ${format(latencies)}; median ${median(latencies).toFixed(0)}`);
+        // Without the watcher each would take most of a sweep interval.
+        assert.ok(median(latencies) < SWEEP_MS / 2, `median ${median(latencies)} ms`);
+        assert.ok(latencies.filter((ms) => ms < SWEEP_MS - 50).length >= 8, format(latencies));
+    } finally {
+        await finish(session);
+    }
+});
+
+test('Lumetra closed and reopened while watched: the keys go dark and come back at once', async (t) => {
+    const session = await startSession({ keys: KEYS });
+    try {
+        await keysFollow(session, 'the first sweep');
+        await session.lumetraCommand({ cmd: 'switch_scene', name: 'Outro' });
+        await keysFollow(session, 'keys on Outro');
+        const dark = [];
+        const back = [];
+        for (let round = 0; round < 3; round += 1) {
+            await justAfterASweep(session);
+            await session.stopLumetra();
+            dark.push(await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 5000, 'keys dark'));
+            await justAfterASweep(session);
+            await session.startLumetra();
+            back.push(await keysFollow(session, 'keys back on Outro'));
+        }
+        t.diagnostic(`dark after a close (ms): ${format(dark)}; right after a start: ${format(back)}`);
+        assert.ok(median(dark) < SWEEP_MS / 2, format(dark));
+        assert.ok(median(back) < SWEEP_MS / 2, format(back));
+    } finally {
+        await finish(session);
+    }
+});
+
+test('500 visible keys follow each change at once', async (t) => {
+    const keys = Array.from({ length: 500 }, (_, i) => (i % 2
+        ? { id: `s${i}`, kind: 'scene', name: SCENES[i % SCENES.length] }
+        : { id: `o${i}`, kind: 'output', name: OUTPUTS[i % OUTPUTS.length] }));
+    // Lumetra starts after the keys appeared, so that 500 appearances cost no list exchange each.
+    const session = await startSession({ keys, lumetra: false });
+    try {
+        await waitFor(session, () => [...session.app.keys.values()].every((key) => key.title !== ''), 60000, 'all keys titled');
+        await session.startLumetra();
+        await keysFollow(session, '500 keys mirror Lumetra', 10000);
+        const latencies = await timeChanges(session, 6, SCENES, OUTPUTS);
+        t.diagnostic(`500 keys right after a change (ms): ${format(latencies)}`);
+        assert.ok(median(latencies) < SWEEP_MS / 2, format(latencies));
+    } finally {
+        await finish(session);
+    }
+});
+
+// An X server of this test's own, so that it can die under the plugin alone.
+async function startXvfb() {
+    const folder = mkdtempSync(join(tmpdir(), 'xvfb-'));
+    const displayFile = join(folder, 'display');
+    const child = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>"${displayFile}"`], { stdio: 'ignore' });
+    for (let i = 0; i < 200; i += 1) {
+        const text = (() => {
+            try {
+                return readFileSync(displayFile, 'utf8');
+            } catch {
+                return '';
+            }
+        })();
+        if (text.includes('\n')) return { display: `:${text.trim()}`, child, folder };
+        await sleep(50);
+    }
+    child.kill('SIGKILL');
+    throw new Error('Xvfb gave no display within 10 s');
+}
+
+test('the X server gone while watched: the watcher thread ends, no hang, exit code 0', async (t) => {
+    const xvfb = await startXvfb();
+    const ownDisplay = process.env.DISPLAY;
+    process.env.DISPLAY = xvfb.display;
+    let session;
+    try {
+        session = await startSession({ keys: KEYS });
+        await keysFollow(session, 'the first sweep');
+        const pid = pluginPid(session);
+        const before = processStatus(pid).threads;
+        xvfb.child.kill('SIGKILL');
+        await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 5000, 'keys dark');
+        await waitFor(session, () => processStatus(pid).threads === before - 1, 5000, 'the watcher thread gone');
+        // The sweep goes on: a key that appears now is still set.
+        await waitFor(session, () => !session.lumetra.running, 5000, 'the stand-in gone with its display');
+        const key = session.app.addKey({ id: 'late', kind: 'output', name: 'Stream' });
+        await waitFor(session, () => key.state === 0 && key.title === 'Stream', 5000, 'a late key set');
+        t.diagnostic(`threads ${before} -> ${processStatus(pid).threads}`);
+    } finally {
+        process.env.DISPLAY = ownDisplay;
+        if (session) await finish(session);
+        xvfb.child.kill('SIGKILL');
+        rmSync(xvfb.folder, { recursive: true, force: true });
+    }
+});
