@@ -83,7 +83,16 @@ void WaitForScriptOutput(const ScriptOutputWait& wait) noexcept {
         // Read once, never again: a file we could not parse would only pile up.
         std::error_code ignored;
         std::filesystem::remove(wait.outputFile, ignored);
+    } catch (const std::exception& error) {
+        plugin_log::Warning(std::string("script answer not handled: ") + error.what());
+        if (!answered) {
+            try {
+                wait.callback(nullptr);
+            } catch (...) {
+            }
+        }
     } catch (...) {
+        plugin_log::Warning("script answer not handled: unknown exception");
         if (!answered) {
             try {
                 wait.callback(nullptr);

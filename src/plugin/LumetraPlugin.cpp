@@ -14,16 +14,14 @@ LumetraPlugin::LumetraPlugin()
     : periodicTimer(std::make_unique<CallbackTimer>()),
       desktopWatcher(std::make_unique<platform::DesktopWatcher>()) {
     periodicTimer->Start(kStateSyncIntervalMs, [this] {
+        // The next round tries again; the log hears of each new failure once, not four times a second.
         try {
             SyncKeyStates();
-            lastSyncFailure.clear();
+            syncFailure.Succeeded();
         } catch (const std::exception& error) {
-            // The next round tries again; the log hears of each new failure once, not four times a second.
-            if (error.what() != lastSyncFailure) {
-                lastSyncFailure = error.what();
-                plugin_log::Warning("key state sync failed: " + lastSyncFailure);
-            }
+            syncFailure.Failed(error.what());
         } catch (...) {
+            syncFailure.Failed("unknown exception");
         }
     });
     try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/ScriptDelivery.h"
+#include "log/RepeatingFailure.h"
 #include "platform/Desktop.h"
 #include "plugin/ActionKind.h"
 #include "plugin/ActionRegistry.h"
@@ -80,5 +81,5 @@ private:
     LatestObjectLists latestObjectLists;
     // Touched by the state timer's thread only: what the log was last told.
     bool lumetraFound = false;
-    std::string lastSyncFailure;
+    RepeatingFailure syncFailure{"key state sync"};
 };

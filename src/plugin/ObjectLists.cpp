@@ -4,6 +4,7 @@
 #include "bridge/ScriptOutput.h"
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
+#include "log/RepeatingFailure.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
@@ -76,15 +77,19 @@ void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const 
     }
     auto timer = std::make_unique<CallbackTimer>();
     timer->useCount = 1;
-    timer->Start(kInspectorRefreshIntervalMs, [this, action, context] {
-        try {
-            RequestObjectList(action, context, true);
-        } catch (const std::exception& error) {
-            // The next refresh tries again.
-            plugin_log::Warning("inspector list refresh failed: " + std::string(error.what()));
-        } catch (...) {
-        }
-    });
+    // Called on the timer's thread only, so the failure memory needs no lock.
+    timer->Start(kInspectorRefreshIntervalMs,
+                 [this, action, context, failure = RepeatingFailure("inspector list refresh for " + context)]() mutable {
+                     // The next refresh tries again.
+                     try {
+                         RequestObjectList(action, context, true);
+                         failure.Succeeded();
+                     } catch (const std::exception& error) {
+                         failure.Failed(error.what());
+                     } catch (...) {
+                         failure.Failed("unknown exception");
+                     }
+                 });
     inspectorTimers.emplace(context, std::move(timer));
 }
 
