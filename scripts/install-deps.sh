@@ -15,7 +15,8 @@ packages=(
     # JavaScript tools: the Stream Deck simulator, browser tests, bundle validation
     nodejs
     # the bundle: icons drawn from SVG, the inspector and the simulator's page tested in a browser
-    librsvg2-bin chromium
+    # (with the fonts its Japanese, Korean and Chinese pages need)
+    librsvg2-bin chromium fonts-noto-cjk
     # Windows: the MinGW-w64 cross build (GoogleTest from source) and its tests under Wine
     g++-mingw-w64-x86-64-posix googletest wine64
 )
