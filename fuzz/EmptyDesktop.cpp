@@ -11,6 +11,8 @@ std::string GetWindowClassName(WindowHandle) { return ""; }
 
 std::string GetWindowTitle(WindowHandle) { return ""; }
 
+WindowText GetWindowClassAndTitle(WindowHandle) { return {}; }
+
 CopyDataResult SendCopyData(WindowHandle, std::uintptr_t, const std::string&) { return CopyDataResult::WindowGone; }
 
 std::filesystem::path GetExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe"); }
@@ -21,6 +23,7 @@ DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {}
 DesktopWatcher::~DesktopWatcher() = default;
 void DesktopWatcher::Start(std::function<void()>) {}
 void DesktopWatcher::WatchWindow(WindowHandle) {}
+bool DesktopWatcher::Watches(WindowHandle) const { return false; }
 void DesktopWatcher::Stop() {}
 
 }  // namespace platform

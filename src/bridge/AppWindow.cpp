@@ -45,16 +45,33 @@ AppWindowInfo ScanAppWindow() {
     return info;
 }
 
-AppWindowInfo AppWindowMemory::Look(Clock::time_point now) {
+AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
+                                    const std::function<bool(platform::WindowHandle)>& unchanged) {
     platform::WindowHandle known;
+    std::string lastTitle;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         const bool fresh = scanned && now - lastFullScan < kFullScanEvery;
         known = fresh ? window : 0;
+        if (known != 0 && titleWindow == known) lastTitle = title;
     }
     if (known != 0) {
         AppWindowInfo info;
-        if (MatchAppWindow(known, &info) == 0) return info;
+        if (!lastTitle.empty() && unchanged && unchanged(known)) {
+            ParseAppTitle(lastTitle, info);
+            info.window = known;
+            return info;
+        }
+        platform::WindowText text = platform::GetWindowClassAndTitle(known);
+        if (text.className == kAppWindowClass && ParseAppTitle(text.title, info)) {
+            info.window = known;
+            if (unchanged) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                titleWindow = known;
+                title = std::move(text.title);
+            }
+            return info;
+        }
     }
 
     AppWindowInfo info = ScanAppWindow();
@@ -73,9 +90,9 @@ platform::WindowHandle AppWindowMemory::Remembered() const {
     return window;
 }
 
-AppWindowInfo LookAtAppWindow() {
+AppWindowInfo LookAtAppWindow(const std::function<bool(platform::WindowHandle)>& unchanged) {
     static AppWindowMemory memory;
-    return memory.Look();
+    return memory.Look(AppWindowMemory::Clock::now(), unchanged);
 }
 
 bool IsAppRunning() { return LookAtAppWindow().window != 0; }

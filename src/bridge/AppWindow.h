@@ -2,6 +2,7 @@
 // Finding Lumetra's main window and reading its live state from the window title.
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,7 +43,13 @@ public:
     // last full scan is younger than kFullScanEvery; otherwise a full scan (ScanAppWindow), whose
     // window is remembered from then on. The same result as ScanAppWindow's whenever no second
     // Lumetra window has appeared before the remembered one since the last full scan.
-    AppWindowInfo Look(Clock::time_point now = Clock::now());
+    //
+    // `unchanged`, when given, says whether the remembered window is known not to have changed
+    // since this caller's previous look (a watcher would have said so). Then the title this caller
+    // read last stands for a new read, and the look asks the desktop nothing. Only one thread may
+    // pass it: the titles kept are that thread's reads, in order.
+    AppWindowInfo Look(Clock::time_point now = Clock::now(),
+                       const std::function<bool(platform::WindowHandle)>& unchanged = nullptr);
 
     platform::WindowHandle Remembered() const;
 
@@ -51,10 +58,14 @@ private:
     platform::WindowHandle window = 0;  // guarded by mutex
     bool scanned = false;               // guarded by mutex
     Clock::time_point lastFullScan;     // guarded by mutex: when the newest full scan began
+    // guarded by mutex: the title the `unchanged` caller last read, and of which window
+    platform::WindowHandle titleWindow = 0;
+    std::string title;
 };
 
-// A look through the process's one memory: the state sweep and the key presses share it.
-AppWindowInfo LookAtAppWindow();
+// A look through the process's one memory: the state sweep and the key presses share it;
+// `unchanged` as for AppWindowMemory::Look, from the sweep only.
+AppWindowInfo LookAtAppWindow(const std::function<bool(platform::WindowHandle)>& unchanged = nullptr);
 
 // Whether Lumetra's window is there, by LookAtAppWindow.
 bool IsAppRunning();

@@ -25,6 +25,14 @@ std::string GetWindowClassName(WindowHandle window);
 // The window's title as UTF-8; empty when it has none or cannot be read.
 std::string GetWindowTitle(WindowHandle window);
 
+// Both of the above in one look (on X11, one round trip instead of two): what a caller that
+// checks one known window needs.
+struct WindowText {
+    std::string className;
+    std::string title;
+};
+WindowText GetWindowClassAndTitle(WindowHandle window);
+
 // Hands `window` a copy-data record and returns once the window has taken it, or once a bound
 // of a few seconds has passed without an answer, saying which.
 CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes);
@@ -60,6 +68,13 @@ public:
     // window is already the watched one. Once the watch is in place, `onChange` is called once,
     // so that a change made between the caller's last look and the watch is not missed.
     void WatchWindow(WindowHandle window);
+
+    // True while the close watch on `window` is in place on a live desktop: from before the call
+    // of `onChange` that says so (see WatchWindow) until the watch moves or ends. While it holds,
+    // every change of that window's title or class, and its end, is followed by a call of
+    // `onChange`; so a caller that counts the calls may trust what it read of the window after the
+    // last one. False when unsure: the caller then reads the window again.
+    bool Watches(WindowHandle window) const;
 
     // Returns once the watching thread has ended; no call of `onChange` starts afterwards.
     // A watcher never started, or already stopped, returns at once.

@@ -20,9 +20,10 @@ namespace platform {
 
 struct DesktopWatcher::State {
     std::mutex mutex;
-    WindowHandle wanted = 0;  // guarded by mutex
-    bool stopping = false;    // guarded by mutex
-    int wakeFd = -1;          // tells the thread to look at `wanted` and `stopping`
+    WindowHandle wanted = 0;   // guarded by mutex
+    bool stopping = false;     // guarded by mutex
+    WindowHandle inPlace = 0;  // guarded by mutex: the window whose watch the server has taken
+    int wakeFd = -1;           // tells the thread to look at `wanted` and `stopping`
     std::thread thread;
 
     void Wake() const {
@@ -86,6 +87,7 @@ private:
     // Moves the close watch to `window`; true once it is in place (or the window is gone), so
     // that the owner takes its look after the watch, not before.
     bool Watch(xcb_window_t window) {
+        SetInPlace(0);
         if (watched != XCB_WINDOW_NONE) {
             const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
             // Unchecked: the old window may be gone, and its error is dropped with the events.
@@ -97,9 +99,18 @@ private:
             return false;
         }
         const std::uint32_t mask = kWatchedEvents;
-        std::free(xcb_request_check(connection(), xcb_change_window_attributes_checked(
-                                                      connection(), window, XCB_CW_EVENT_MASK, &mask)));
+        xcb_generic_error_t* error = xcb_request_check(
+            connection(),
+            xcb_change_window_attributes_checked(connection(), window, XCB_CW_EVENT_MASK, &mask));
+        // A window already gone is watched by nobody; the report that follows says it changed.
+        if (!error) SetInPlace(window);
+        std::free(error);
         return true;
+    }
+
+    void SetInPlace(WindowHandle window) {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        state.inPlace = window;
     }
 
     bool Concerns(const xcb_generic_event_t& event) const {
@@ -145,6 +156,8 @@ void Watch(DesktopWatcher::State& state, std::function<void()> onChange) noexcep
     } catch (...) {
         // Out of memory in xcb's reads or the like: the sweep goes on without the watcher.
     }
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.inPlace = 0;
 }
 
 }  // namespace
@@ -175,6 +188,11 @@ void DesktopWatcher::WatchWindow(WindowHandle window) {
         state->wanted = window;
     }
     state->Wake();
+}
+
+bool DesktopWatcher::Watches(WindowHandle window) const {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    return window != 0 && state->inPlace == window;
 }
 
 void DesktopWatcher::Stop() {

@@ -58,6 +58,25 @@ std::string ReadClass(const x11::ScanConnection& scan, xcb_window_t window) {
             .bytes);
 }
 
+// Reads the window's title, and its class when `className` is given, in one round trip.
+std::string ReadTitle(const x11::ScanConnection& scan, xcb_window_t window, std::string* className) {
+    std::unique_lock<std::mutex> exchange(scan.exchange);
+    xcb_get_property_cookie_t wmClass{};
+    if (className) wmClass = x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes);
+    const xcb_get_property_cookie_t netWmName =
+        x11::RequestProperty(scan.get(), window, scan.netWmName, kMaxTextBytes);
+    const xcb_get_property_cookie_t wmName =
+        x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_NAME, kMaxTextBytes);
+    if (className) *className = x11::ClassFromWmClass(x11::TakeProperty(scan.get(), wmClass).bytes);
+    x11::Property utf8Title = x11::TakeProperty(scan.get(), netWmName);
+    x11::Property legacyTitle = x11::TakeProperty(scan.get(), wmName);
+    exchange.unlock();
+
+    if (utf8Title.type == scan.utf8String) return std::move(utf8Title.bytes);
+    if (legacyTitle.type == XCB_ATOM_STRING) return x11::Latin1ToUtf8(legacyTitle.bytes);
+    return std::move(legacyTitle.bytes);
+}
+
 }  // namespace
 
 void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
@@ -102,20 +121,16 @@ std::string GetWindowClassName(WindowHandle window) {
 std::string GetWindowTitle(WindowHandle window) {
     const x11::SigpipeGuard sigpipeGuard;
     const auto scan = ConnectionForThisThread();
-    if (!scan) return "";
-    const auto id = static_cast<xcb_window_t>(window);
-    std::unique_lock<std::mutex> exchange(scan->exchange);
-    const xcb_get_property_cookie_t netWmName =
-        x11::RequestProperty(scan->get(), id, scan->netWmName, kMaxTextBytes);
-    const xcb_get_property_cookie_t wmName =
-        x11::RequestProperty(scan->get(), id, XCB_ATOM_WM_NAME, kMaxTextBytes);
-    x11::Property utf8Title = x11::TakeProperty(scan->get(), netWmName);
-    x11::Property legacyTitle = x11::TakeProperty(scan->get(), wmName);
-    exchange.unlock();
+    return scan ? ReadTitle(*scan, static_cast<xcb_window_t>(window), nullptr) : "";
+}
 
-    if (utf8Title.type == scan->utf8String) return std::move(utf8Title.bytes);
-    if (legacyTitle.type == XCB_ATOM_STRING) return x11::Latin1ToUtf8(legacyTitle.bytes);
-    return std::move(legacyTitle.bytes);
+WindowText GetWindowClassAndTitle(WindowHandle window) {
+    const x11::SigpipeGuard sigpipeGuard;
+    const auto scan = ConnectionForThisThread();
+    if (!scan) return {};
+    WindowText text;
+    text.title = ReadTitle(*scan, static_cast<xcb_window_t>(window), &text.className);
+    return text;
 }
 
 std::filesystem::path GetExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe"); }

@@ -26,7 +26,10 @@ LumetraPlugin::LumetraPlugin()
     });
     try {
         // A change on the desktop syncs at once; the timer's sweep goes on regardless.
-        desktopWatcher->Start([this] { periodicTimer->Wake(); });
+        desktopWatcher->Start([this] {
+            ++desktopChanges;
+            periodicTimer->Wake();
+        });
     } catch (const std::exception& error) {
         plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
                             std::string(error.what()));

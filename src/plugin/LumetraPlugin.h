@@ -2,6 +2,8 @@
 // The plugin's behaviour: keys bound to Lumetra scenes, hotkeys and outputs, their titles,
 // presses, live states and the property inspectors' object lists.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -73,6 +75,10 @@ private:
     std::unique_ptr<CallbackTimer> periodicTimer;
     // Brings the state timer's next call forward when the desktop changes.
     std::unique_ptr<platform::DesktopWatcher> desktopWatcher;
+    // How many changes the watcher has reported, and how many the state timer's thread had seen
+    // at its previous sync: while they agree and the watch is in place, Lumetra's title is as read.
+    std::atomic<std::uint64_t> desktopChanges{0};
+    std::uint64_t changesAtLastSync = 0;
     ActionRegistry sceneRegistry;
     ActionRegistry hotkeyRegistry;
     ActionRegistry outputRegistry;

@@ -8,7 +8,11 @@
 #include "streamdeck/ESDConnectionManager.h"
 
 void LumetraPlugin::SyncKeyStates() {
-    const AppWindowInfo info = LookAtAppWindow();
+    const std::uint64_t changes = desktopChanges;
+    const bool quiet = changes == changesAtLastSync;
+    changesAtLastSync = changes;
+    const AppWindowInfo info =
+        LookAtAppWindow([&](platform::WindowHandle window) { return quiet && desktopWatcher->Watches(window); });
     desktopWatcher->WatchWindow(info.window);
     if ((info.window != 0) != lumetraFound) {
         lumetraFound = info.window != 0;

@@ -61,6 +61,7 @@ protected:
         // Once the watch is in place, a report says so.
         ASSERT_TRUE(reports.After(0));
         seen = reports.Settled();
+        ASSERT_TRUE(watcher.Watches(lumetra->Handle()));
     }
 
     X11TestWindows desktop;
@@ -105,6 +106,8 @@ TEST_F(Watcher, TheCloseWatchMovesToTheWindowNamed) {
     watcher.WatchWindow(second.Handle());
     EXPECT_TRUE(reports.After(seen)) << "the new watch in place";
     seen = reports.Settled();
+    EXPECT_TRUE(watcher.Watches(second.Handle()));
+    EXPECT_FALSE(watcher.Watches(lumetra->Handle()));
 
     lumetra->SetTitle("Old - Lumetra");
     EXPECT_FALSE(reports.After(seen, 300ms)) << "the old window is no longer watched";
@@ -114,19 +117,32 @@ TEST_F(Watcher, TheCloseWatchMovesToTheWindowNamed) {
 
     watcher.WatchWindow(0);
     second.SetTitle("Unwatched - Lumetra");
+    EXPECT_FALSE(watcher.Watches(second.Handle()));
     EXPECT_FALSE(reports.After(seen, 300ms));
+}
+
+TEST_F(Watcher, AWindowGoneBeforeItsWatchIsReportedAndNotVouchedFor) {
+    const auto gone = desktop.Create();
+    desktop.Destroy(gone);
+    desktop.Sync();
+    seen = reports.Settled();
+    watcher.WatchWindow(gone);
+    EXPECT_TRUE(reports.After(seen));
+    EXPECT_FALSE(watcher.Watches(gone));
 }
 
 TEST_F(Watcher, StopsPromptlyAndReportsNothingAfterwards) {
     const auto start = std::chrono::steady_clock::now();
     watcher.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(watcher.Watches(lumetra->Handle()));
     seen = reports.Count();
     lumetra->SetTitle("Late - Lumetra");
     EXPECT_FALSE(reports.After(seen, 200ms));
     watcher.Start(reports.Callback());  // and it starts again, watching the same window
     EXPECT_TRUE(reports.After(seen));
     seen = reports.Settled();
+    EXPECT_TRUE(watcher.Watches(lumetra->Handle()));
     lumetra->SetTitle("Again - Lumetra");
     EXPECT_TRUE(reports.After(seen));
 }

@@ -175,9 +175,11 @@ TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     while (reports == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
     ASSERT_GT(reports, 0);
     EXPECT_EQ(ThreadsOfThisProcess(), idle + 1);
+    EXPECT_TRUE(watcher.Watches(window));
 
     server.Kill();
     EXPECT_TRUE(WaitForThreads(idle, milliseconds(5000)));
+    EXPECT_FALSE(watcher.Watches(window));  // nobody would report a change any more
     const int afterDeath = reports;
     watcher.WatchWindow(0x200001);
     const auto start = Clock::now();

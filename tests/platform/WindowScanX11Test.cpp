@@ -75,7 +75,7 @@ TEST(WindowScanX11, StopsAtTheFirstWindowTheVisitorDeclines) {
     EXPECT_EQ(std::count(visited.begin(), visited.end(), third), 0);
 }
 
-TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumeration) {
+TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumerationAndBothAtOnce) {
     struct Case {
         const char* what;
         std::optional<std::string> wmClass, netWmName, wmName;
@@ -119,7 +119,13 @@ TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumeration) {
         EXPECT_EQ(titlesSeen[i], cases[i].expectedTitle);
         EXPECT_EQ(platform::GetWindowClassName(windows[i]), cases[i].expectedClass);
         EXPECT_EQ(platform::GetWindowTitle(windows[i]), cases[i].expectedTitle);
+        const platform::WindowText both = platform::GetWindowClassAndTitle(windows[i]);
+        EXPECT_EQ(both.className, cases[i].expectedClass);
+        EXPECT_EQ(both.title, cases[i].expectedTitle);
     }
+    const platform::WindowText gone = platform::GetWindowClassAndTitle(0x7fffff);
+    EXPECT_EQ(gone.className, "");
+    EXPECT_EQ(gone.title, "");
 }
 
 TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {

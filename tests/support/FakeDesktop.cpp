@@ -15,6 +15,8 @@ std::filesystem::path executablePath = "/nonexistent/lumetra-plugin";
 int enumerations = 0;
 int titleReads = 0;
 platform::WindowHandle watchedWindow = 0;
+// Whether Watches answers true for the watched window: off until a test plays a reliable watcher.
+bool watchIsTrusted = false;
 
 // A started watcher's callback; `calling` is held while it runs, so that Stop can wait for it.
 struct Hook {
@@ -77,6 +79,11 @@ void FireDesktopChanges(int times) {
     }
 }
 
+void TrustWatch(bool trusted) {
+    std::lock_guard<std::mutex> lock(mutex);
+    watchIsTrusted = trusted;
+}
+
 platform::WindowHandle WatchedWindow() {
     std::lock_guard<std::mutex> lock(mutex);
     return watchedWindow;
@@ -129,6 +136,8 @@ std::string GetWindowTitle(WindowHandle window) {
     return Read(window, &fake_desktop::Window::title);
 }
 
+WindowText GetWindowClassAndTitle(WindowHandle window) { return {GetWindowClassName(window), GetWindowTitle(window)}; }
+
 CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     fake_desktop::CopyData record{window, dwData, bytes};
     std::function<void(const fake_desktop::CopyData&)> reaction;
@@ -169,6 +178,11 @@ void DesktopWatcher::Start(std::function<void()> onChange) {
 void DesktopWatcher::WatchWindow(WindowHandle window) {
     std::lock_guard<std::mutex> lock(mutex);
     watchedWindow = window;
+}
+
+bool DesktopWatcher::Watches(WindowHandle window) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return watchIsTrusted && window != 0 && window == watchedWindow;
 }
 
 void DesktopWatcher::Stop() {

@@ -44,6 +44,9 @@ int TitleReadCount();
 void FireDesktopChanges(int times = 1);
 // The window the last WatchWindow named, of any watcher (0 when none).
 platform::WindowHandle WatchedWindow();
+// Whether watchers claim their watch is in place (Watches) for that window; false at first, as a
+// test that changes titles without firing changes needs.
+void TrustWatch(bool trusted);
 
 // Shorthand for a desktop with one Lumetra window of this title (0 windows for "").
 void ShowLumetra(const std::string& title);

@@ -107,6 +107,41 @@ TEST_F(Memory, WithoutLumetraEveryLookScansSoItIsFoundAtOnce) {
     EXPECT_EQ(LookAt(30ms), 0);
 }
 
+// The sweep's look while a watcher vouches that Lumetra's window has not changed: no read at all,
+// the title last read stands; a look of another caller neither uses nor replaces it.
+TEST_F(Memory, AWindowKnownUnchangedIsNotReadAgainUntilTheNextFullScan) {
+    bool unchanged = true;
+    const auto vouch = [&](platform::WindowHandle window) { return unchanged && window == 0x200; };
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream]"}});
+    ASSERT_EQ(memory.Look(start, vouch).window, 0x200u);  // the full scan
+    int reads = fake_desktop::TitleReadCount();
+    EXPECT_EQ(memory.Look(start + 10ms, vouch).sceneName, "Intro");  // the first read of the window
+    EXPECT_EQ(fake_desktop::TitleReadCount(), reads + 1);
+
+    // Changed behind the vouching's back: what was read last stands, unasked.
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra"}});
+    reads = fake_desktop::TitleReadCount();
+    const int scans = fake_desktop::EnumerationCount();
+    AppWindowInfo info = memory.Look(start + 20ms, vouch);
+    EXPECT_EQ(info.window, 0x200u);
+    EXPECT_EQ(info.sceneName, "Intro");
+    EXPECT_EQ(info.outputNames, Names{"Stream"});
+    EXPECT_EQ(fake_desktop::TitleReadCount(), reads);
+    EXPECT_EQ(fake_desktop::EnumerationCount(), scans);
+
+    EXPECT_EQ(memory.Look(start + 30ms).sceneName, "Live");  // another caller reads
+    EXPECT_EQ(memory.Look(start + 40ms, vouch).sceneName, "Intro");
+
+    unchanged = false;
+    EXPECT_EQ(memory.Look(start + 50ms, vouch).sceneName, "Live");
+    unchanged = true;
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Outro - Lumetra"}});
+    EXPECT_EQ(memory.Look(start + 60ms, vouch).sceneName, "Live");
+    // The full scan comes all the same, and the title with it.
+    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery, &info), 1);
+    EXPECT_EQ(info.sceneName, "Outro");
+}
+
 // Several threads look at once (the sweep, a key press, an inspector) while Lumetra changes.
 TEST_F(Memory, ConcurrentLooksAgreeWithTheDesktop) {
     fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});

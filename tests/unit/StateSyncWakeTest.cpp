@@ -67,6 +67,31 @@ TEST(StateSyncWake, AChangeSyncsBeforeTheNextTickAndABurstCoalesces) {
     EXPECT_LE(syncs, 20);
 }
 
+// With a watch that vouches for Lumetra's window, the sweeps read its title only after a change.
+// Reads of Lumetra's window other than the full scans' (each of which reads its title once).
+int WindowReads() { return fake_desktop::TitleReadCount() - fake_desktop::EnumerationCount(); }
+
+TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    fake_desktop::TrustWatch(true);
+    {
+        LumetraPlugin plugin;
+        ASSERT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200; }));
+        fake_desktop::FireDesktopChanges();  // the watch in place
+        std::this_thread::sleep_for(100ms);
+        int reads = WindowReads();
+        std::this_thread::sleep_for(600ms);  // two sweeps or more
+        EXPECT_EQ(WindowReads(), reads);
+
+        fake_desktop::ShowLumetra("Live - Lumetra");
+        fake_desktop::FireDesktopChanges();
+        EXPECT_TRUE(WaitFor([&] { return WindowReads() == reads + 1; }, 200ms));
+        std::this_thread::sleep_for(600ms);
+        EXPECT_EQ(WindowReads(), reads + 1);
+    }
+    fake_desktop::TrustWatch(false);
+}
+
 TEST(StateSyncWake, DestroyedWhileChangesKeepComing) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     std::atomic<bool> firing{true};
