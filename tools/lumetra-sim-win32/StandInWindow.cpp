@@ -85,12 +85,17 @@ LRESULT StandInWindow::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARA
                 title = pendingTitle;
             }
             SetWindowTextW(handle, Widen(title).c_str());
+            // Windows raises this event itself for a new title; Wine does not, and the plugin's
+            // watcher listens for it. On Windows the watcher merely hears it twice.
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, handle, OBJID_WINDOW, CHILDID_SELF);
             return 0;
         }
         case kHang:
             while (hung) Sleep(20);
             return 0;
         case WM_DESTROY:
+            // Raised by Windows itself, not by Wine: the plugin's keys go dark at once.
+            NotifyWinEvent(EVENT_OBJECT_DESTROY, handle, OBJID_WINDOW, CHILDID_SELF);
             destroyed = true;
             PostQuitMessage(0);
             return 0;
