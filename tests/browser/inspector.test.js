@@ -3,12 +3,9 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { openBrowser } from './lib/browser.js';
-import { FakeApplication } from './lib/FakeApplication.js';
-import { INSPECTOR_URL, artifact } from './lib/paths.js';
+import { INSPECTOR_UUID, KEY_CONTEXT, SCENE, dropdown, openInspector as open } from './lib/inspectorPage.js';
+import { artifact } from './lib/paths.js';
 
-const SCENE = 'com.korvane.lumetra.scene';
-const INSPECTOR_UUID = 'A1B2C3D4E5F60718293A4B5C6D7E8F90';
-const KEY_CONTEXT = 'F00DF00DF00DF00DF00DF00DF00DF00D';
 const MARKUP = '<b>x</b> & "q"';
 
 let browser;
@@ -19,32 +16,7 @@ after(async () => {
     await browser.close();
 });
 
-// Loads the page and calls it the way the Stream Deck application does, with JSON texts.
-async function openInspector({ action = SCENE, settings = {} } = {}) {
-    const app = await FakeApplication.start();
-    const page = await browser.newPage();
-    await page.goto(INSPECTOR_URL);
-    const info = { application: { language: 'en', platform: 'windows', version: '6.9.0' }, devicePixelRatio: 1 };
-    const actionInfo = {
-        action, context: KEY_CONTEXT, device: 'DEVICE1',
-        payload: { settings, coordinates: { column: 0, row: 0 } },
-    };
-    await page.evaluate(
-        ([port, uuid, info, actionInfo]) =>
-            connectElgatoStreamDeckSocket(port, uuid, 'registerPropertyInspector', info, actionInfo),
-        [app.port, INSPECTOR_UUID, JSON.stringify(info), JSON.stringify(actionInfo)],
-    );
-    await app.message(0);
-    return { app, page, async close() { await page.close(); await app.close(); } };
-}
-
-async function dropdown(page) {
-    return page.locator('#object').evaluate((select) => ({
-        texts: [...select.options].map((option) => option.textContent),
-        value: select.value,
-        disabled: select.disabled,
-    }));
-}
+const openInspector = (options) => open(browser, options);
 
 test('registers with the exact message and shows the key\'s choice before any list', async () => {
     const inspector = await openInspector({ settings: { lm_object_name: 'Intro', other: 1 } });

@@ -14,6 +14,9 @@ const FLAGS = [
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
+    // The application's web view lets a plugin's page read its own folder (the inspector reads
+    // its language files beside the manifest); a file: page in Chromium needs this for that.
+    '--allow-file-access-from-files',
 ];
 
 export async function openBrowser() {

@@ -1,0 +1,209 @@
+// The bundle's language files, and the property inspector speaking the application's language.
+
+import assert from 'node:assert/strict';
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import vm from 'node:vm';
+import { after, before, test } from 'node:test';
+import { openBrowser } from './lib/browser.js';
+import { KEY_CONTEXT, SCENE, dropdown, openInspector } from './lib/inspectorPage.js';
+import { BUNDLE, artifact } from './lib/paths.js';
+
+const LANGUAGES = ['de', 'en', 'es', 'fr', 'ja', 'ko', 'zh_CN', 'zh_TW'];
+const OUTPUT = 'com.korvane.lumetra.output';
+const readJson = (file) => JSON.parse(readFileSync(path.join(BUNDLE, file), 'utf8'));
+const manifest = readJson('manifest.json');
+const files = Object.fromEntries(LANGUAGES.map((language) => [language, readJson(`${language}.json`)]));
+
+// The page's script in a bare context, for its functions and constants that need no browser.
+function inspectorScript() {
+    const context = vm.createContext({});
+    vm.runInContext(readFileSync(path.join(BUNDLE, 'inspector/inspector.js'), 'utf8'), context);
+    return (expression) => vm.runInContext(expression, context);
+}
+
+// Every string's path in a language file, e.g. "Localization/scene/Choose" or "…/States/1/Name".
+function stringPaths(node, prefix = []) {
+    if (typeof node === 'string') return [prefix.join('/')];
+    return Object.entries(node).flatMap(([key, value]) => stringPaths(value, [...prefix, key]));
+}
+const at = (node, joined) => joined.split('/').reduce((value, key) => value?.[key], node);
+
+test('each language file holds every string en.json does, filled in, and nothing else', () => {
+    const expected = stringPaths(files.en).sort();
+    for (const language of LANGUAGES) {
+        assert.deepEqual(stringPaths(files[language]).sort(), expected, language);
+        for (const joined of expected) {
+            assert.match(at(files[language], joined), /\S/, `${language}: ${joined}`);
+        }
+        // Lumetra's name is a name: never translated. The stale-name mark keeps its slot.
+        assert.equal(files[language].Name, manifest.Name, language);
+        assert.match(files[language].Localization.NotInLumetra, /\{name\}/, language);
+    }
+});
+
+test('en.json says what the manifest says, for the plugin, each action and each state', () => {
+    const en = files.en;
+    for (const field of ['Name', 'Description', 'Category']) assert.equal(en[field], manifest[field], field);
+    const actions = Object.keys(en).filter((key) => key.startsWith(`${manifest.UUID}.`));
+    assert.deepEqual(actions.sort(), manifest.Actions.map((action) => action.UUID).sort());
+    for (const action of manifest.Actions) {
+        assert.equal(en[action.UUID].Name, action.Name, action.UUID);
+        assert.equal(en[action.UUID].Tooltip, action.Tooltip, action.UUID);
+        const stateNames = action.States.some((state) => 'Name' in state)
+            ? action.States.map((state) => ({ Name: state.Name })) : undefined;
+        assert.deepEqual(en[action.UUID].States, stateNames, action.UUID);
+    }
+});
+
+test('the page\'s built-in English, for when no file can be read, is en.json\'s', () => {
+    const script = inspectorScript();
+    assert.deepEqual(JSON.parse(script('JSON.stringify(BUILT_IN_ENGLISH)')), files.en.Localization);
+});
+
+test('the application\'s language picks the file: exact, without its region, else English', () => {
+    const script = inspectorScript();
+    for (const [language, file] of [
+        ['ja', 'ja'], ['de', 'de'], ['zh_CN', 'zh_CN'], ['zh_TW', 'zh_TW'], ['zh-TW', 'zh_TW'],
+        ['de_AT', 'de'], ['fr-CA', 'fr'], ['pt', 'en'], ['zh', 'en'], ['', 'en'], [undefined, 'en'], [7, 'en'],
+    ]) {
+        assert.equal(script(`languageFileOf(${JSON.stringify(language) ?? 'undefined'})`), file, String(language));
+    }
+});
+
+let browser;
+before(async () => {
+    browser = await openBrowser();
+});
+after(async () => {
+    await browser.close();
+});
+
+// What the page shows for a scene key whose object left Lumetra, then with the two notices;
+// and an output key's label and placeholder.
+async function visibleStrings(options) {
+    const shown = {};
+    const scene = await openInspector(browser, { ...options, settings: { lm_object_name: 'Main $& <b>' } });
+    try {
+        const { app, page } = scene;
+        shown.lang = await page.evaluate(() => document.documentElement.lang);
+        shown.title = await page.title();
+        shown.label = await page.locator('#object-label').textContent();
+        app.sendToInspector(SCENE, KEY_CONTEXT, { options: ['Intro', 'Outro'] });
+        await page.waitForFunction(() => document.querySelector('#object').options.length === 3);
+        shown.missing = (await dropdown(page)).texts[0];
+        if (options.screenshots) await page.screenshot({ path: artifact(`${options.screenshots}-list.png`) });
+
+        app.sendToInspector(SCENE, KEY_CONTEXT, { app_running_as_admin: true });
+        await page.locator('#notice').waitFor({ state: 'visible' });
+        shown.admin = await page.locator('#notice').textContent();
+        app.sendToInspector(SCENE, KEY_CONTEXT, { app_not_running: true });
+        await page.waitForFunction((admin) => document.querySelector('#notice').textContent !== admin, shown.admin);
+        shown.notRunning = await page.locator('#notice').textContent();
+        if (options.screenshots) await page.screenshot({ path: artifact(`${options.screenshots}-not-running.png`) });
+
+        // Cleared choice and an empty list, then a list: the two placeholders.
+        app.send({ event: 'didReceiveSettings', action: SCENE, context: KEY_CONTEXT, payload: { settings: {} } });
+        app.sendToInspector(SCENE, KEY_CONTEXT, { options: [] });
+        await page.waitForFunction(() => document.querySelector('#object').options.length === 1);
+        shown.none = (await dropdown(page)).texts[0];
+        app.sendToInspector(SCENE, KEY_CONTEXT, { options: ['Intro'] });
+        await page.waitForFunction(() => document.querySelector('#object').options.length === 2);
+        shown.choose = (await dropdown(page)).texts[0];
+    } finally {
+        await scene.close();
+    }
+    const output = await openInspector(browser, { ...options, action: OUTPUT });
+    try {
+        shown.outputLabel = await output.page.locator('#object-label').textContent();
+        shown.waiting = (await dropdown(output.page)).texts[0];
+    } finally {
+        await output.close();
+    }
+    return shown;
+}
+
+// The same, as the language file says it should be.
+function expectedStrings(strings, lang) {
+    return {
+        lang,
+        title: strings.PageTitle,
+        label: strings.scene.Label,
+        missing: strings.NotInLumetra.replace('{name}', () => 'Main $& <b>'),
+        admin: strings.RunningAsAdmin,
+        notRunning: strings.scene.NotRunning,
+        none: strings.scene.None,
+        choose: strings.scene.Choose,
+        outputLabel: strings.output.Label,
+        waiting: strings.Waiting,
+    };
+}
+
+test('the inspector in Japanese and in German: every string from the language file, Lumetra\'s names as they are', async () => {
+    for (const [language, lang, sample] of [['ja', 'ja', 'シーン'], ['de', 'de', 'Szene']]) {
+        const shown = await visibleStrings({ language, screenshots: `inspector-${language}` });
+        assert.deepEqual(shown, expectedStrings(files[language].Localization, lang), language);
+        assert.equal(shown.label, sample, language);
+        assert.ok(shown.missing.startsWith('Main $& <b>'), shown.missing);
+        // Not English anywhere: a page that fell back would show en.json's texts.
+        const english = expectedStrings(files.en.Localization, 'en');
+        for (const [field, text] of Object.entries(shown)) assert.notEqual(text, english[field], `${language} ${field}`);
+
+        // The picture for people: a key's choice while Lumetra is closed.
+        const inspector = await openInspector(browser, { language, settings: { lm_object_name: 'Main Stage' } });
+        try {
+            inspector.app.sendToInspector(SCENE, KEY_CONTEXT, { app_not_running: true });
+            await inspector.page.locator('#notice').waitFor({ state: 'visible' });
+            await inspector.page.screenshot({ path: artifact(`inspector-${language}.png`) });
+        } finally {
+            await inspector.close();
+        }
+    }
+});
+
+test('a language the plugin lacks, and a faulty info, show English', async () => {
+    for (const [language, screenshots] of [['pt', 'inspector-pt-fallback'], [{ not: 'a language' }, undefined]]) {
+        const shown = await visibleStrings({ language, screenshots });
+        assert.deepEqual(shown, expectedStrings(files.en.Localization, 'en'), JSON.stringify(language));
+    }
+});
+
+// A copy of the page with the language files given, to see what it does when some are lacking.
+async function bundleCopy(languageFiles) {
+    const folder = await mkdtemp(path.join(tmpdir(), 'lumetra-inspector-'));
+    await cp(path.join(BUNDLE, 'inspector'), path.join(folder, 'inspector'), { recursive: true });
+    for (const [name, content] of Object.entries(languageFiles)) {
+        await writeFile(path.join(folder, name), typeof content === 'string' ? content : JSON.stringify(content));
+    }
+    return { url: pathToFileURL(path.join(folder, 'inspector/inspector.html')).href, remove: () => rm(folder, { recursive: true }) };
+}
+
+test('a string missing from a language file shows in English; no readable file at all shows the built-in English', async () => {
+    const partial = structuredClone(files.de);
+    delete partial.Localization.RunningAsAdmin;
+    delete partial.Localization.scene.Choose;
+    partial.Localization.scene.None = 42;
+    const cases = [
+        // German with three holes: those three in English, the rest German.
+        [{ 'en.json': files.en, 'de.json': partial }, 'de', {
+            ...expectedStrings(files.de.Localization, 'de'),
+            admin: files.en.Localization.RunningAsAdmin,
+            choose: files.en.Localization.scene.Choose,
+            none: files.en.Localization.scene.None,
+        }],
+        // No files, or unreadable ones: English from the page itself.
+        [{}, 'de', expectedStrings(files.en.Localization, 'en')],
+        [{ 'en.json': '{ not json', 'de.json': '[]' }, 'de', expectedStrings(files.en.Localization, 'en')],
+    ];
+    for (const [languageFiles, language, expected] of cases) {
+        const copy = await bundleCopy(languageFiles);
+        try {
+            assert.deepEqual(await visibleStrings({ language, url: copy.url }), expected, Object.keys(languageFiles).join());
+        } finally {
+            await copy.remove();
+        }
+    }
+});
