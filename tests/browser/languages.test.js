@@ -8,6 +8,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import vm from 'node:vm';
 import { after, before, test } from 'node:test';
+import { StreamDeckApp } from '../../tools/streamdeck-sim/lib/StreamDeckApp.js';
+import { startWebView } from '../../tools/streamdeck-sim/web/WebView.js';
 import { openBrowser } from './lib/browser.js';
 import { KEY_CONTEXT, SCENE, dropdown, openInspector } from './lib/inspectorPage.js';
 import { BUNDLE, artifact } from './lib/paths.js';
@@ -205,5 +207,20 @@ test('a string missing from a language file shows in English; no readable file a
         } finally {
             await copy.remove();
         }
+    }
+});
+
+test('served over HTTP, as the simulator\'s deck page shows it, the page reads its language file as well', async () => {
+    const deck = new StreamDeckApp();
+    await deck.listen();
+    const web = await startWebView(deck, { bundleDir: BUNDLE });
+    try {
+        for (const language of ['ko', 'zh_TW']) {
+            const shown = await visibleStrings({ language, url: `${web.url}bundle/inspector/inspector.html` });
+            assert.deepEqual(shown, expectedStrings(files[language].Localization, language.replace('_', '-')), language);
+        }
+    } finally {
+        await web.close();
+        await deck.shutdown();
     }
 });
