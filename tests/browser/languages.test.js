@@ -52,12 +52,12 @@ test('en.json says what the manifest says, for the plugin, each action and each 
     for (const field of ['Name', 'Description', 'Category']) assert.equal(en[field], manifest[field], field);
     const actions = Object.keys(en).filter((key) => key.startsWith(`${manifest.UUID}.`));
     assert.deepEqual(actions.sort(), manifest.Actions.map((action) => action.UUID).sort());
+    // Each action's visible strings in the manifest's shape, dial texts included once it has them.
     for (const action of manifest.Actions) {
-        assert.equal(en[action.UUID].Name, action.Name, action.UUID);
-        assert.equal(en[action.UUID].Tooltip, action.Tooltip, action.UUID);
-        const stateNames = action.States.some((state) => 'Name' in state)
-            ? action.States.map((state) => ({ Name: state.Name })) : undefined;
-        assert.deepEqual(en[action.UUID].States, stateNames, action.UUID);
+        const visible = { Name: action.Name, Tooltip: action.Tooltip };
+        if (action.States.some((state) => 'Name' in state)) visible.States = action.States.map((state) => ({ Name: state.Name }));
+        if (action.Encoder?.TriggerDescription) visible.Encoder = { TriggerDescription: action.Encoder.TriggerDescription };
+        assert.deepEqual(en[action.UUID], visible, action.UUID);
     }
 });
 
