@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "WindowOwner.h"
 #include "platform/Desktop.h"
@@ -70,9 +73,19 @@ TEST(DesktopWatcherWin32, ReportsTheWatchedWindowsNewTitleAndNotAnotherWindows) 
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(reports.Count(), before) << "another window's title was reported";
 
-    owner.SetTitle(lumetra, "Outro - Lumetra");
-    EXPECT_TRUE(reports.ReachWithin(before + 1, kArrival))
-        << "the watched window's new title was not reported";
+    // Each new title reported; the time from asking the owner to the report is printed, as what
+    // the hooks deliver on this system (the owner's answer crosses a pipe on the way).
+    std::vector<double> milliseconds;
+    for (int i = 0; i < 20; ++i) {
+        const int seen = reports.Count();
+        const auto asked = Clock::now();
+        owner.SetTitle(lumetra, "Scene " + std::to_string(i) + " - Lumetra");
+        ASSERT_TRUE(reports.ReachWithin(seen + 1, kArrival)) << "new title " << i << " was not reported";
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::printf("new title to report: median %.1f ms, slowest %.1f ms of %zu\n",
+                milliseconds[milliseconds.size() / 2], milliseconds.back(), milliseconds.size());
 }
 
 TEST(DesktopWatcherWin32, ReportsANewTopLevelWindow) {
