@@ -58,7 +58,8 @@ if (latencies) {
         const ours = runs.filter((run) => run.plugin === 'ours');
         const p99 = Math.max(...ours.map((run) => run.changeLatencyMs.p99));
         const samples = ours.reduce((sum, run) => sum + run.changeLatencyMs.samples, 0);
-        lines.push(`| change in Lumetra to the key's state (worst p99 of the runs) | ${samples} | ${fixed(median(ours.map((run) => run.changeLatencyMs.p50)), 1)} | ${fixed(p99, 1)} | ${fixed(Math.max(...ours.map((run) => run.changeLatencyMs.max)), 1)} | p99 ≤ 260 ms |`);
+        const met = p99 <= 25 ? 'met' : 'missed';
+        lines.push(`| change in Lumetra to the key's state (worst p99 of the runs) | ${samples} | ${fixed(median(ours.map((run) => run.changeLatencyMs.p50)), 1)} | ${fixed(p99, 1)} | ${fixed(Math.max(...ours.map((run) => run.changeLatencyMs.max)), 1)} | p99 ≤ 25 ms: ${met} |`);
     }
     lines.push('');
 }

@@ -84,6 +84,11 @@ void TrustWatch(bool trusted) {
     watchIsTrusted = trusted;
 }
 
+int StartedWatchers() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(hooks.size());
+}
+
 platform::WindowHandle WatchedWindow() {
     std::lock_guard<std::mutex> lock(mutex);
     return watchedWindow;

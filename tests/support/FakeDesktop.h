@@ -42,6 +42,8 @@ int TitleReadCount();
 // Plays the desktop changing `times` times in a row: each started watcher's callback is called
 // that often, on the calling thread. A watcher's Stop waits for a call in progress.
 void FireDesktopChanges(int times = 1);
+// How many watchers are started and not stopped.
+int StartedWatchers();
 // The window the last WatchWindow named, of any watcher (0 when none).
 platform::WindowHandle WatchedWindow();
 // Whether watchers claim their watch is in place (Watches) for that window; false at first, as a

@@ -31,6 +31,7 @@ TEST(StateSyncWake, WatchesTheWindowItFoundAndLetsItGo) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     LumetraPlugin plugin;
     EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200; }));
+    ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
     fake_desktop::ShowLumetra("");
     fake_desktop::FireDesktopChanges();
     EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0; }, 200ms));
@@ -39,7 +40,7 @@ TEST(StateSyncWake, WatchesTheWindowItFoundAndLetsItGo) {
 TEST(StateSyncWake, AChangeSyncsBeforeTheNextTickAndABurstCoalesces) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     LumetraPlugin plugin;
-    ASSERT_TRUE(WaitFor([] { return Syncs() > 0; }));
+    ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
     // Right after a sweep, so that the next tick is a quarter of a second away.
     int before = Syncs();
     ASSERT_TRUE(WaitFor([&] { return Syncs() > before; }));
@@ -76,7 +77,8 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     fake_desktop::TrustWatch(true);
     {
         LumetraPlugin plugin;
-        ASSERT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200; }));
+        ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+        ASSERT_EQ(fake_desktop::WatchedWindow(), 0x200u);
         fake_desktop::FireDesktopChanges();  // the watch in place
         std::this_thread::sleep_for(100ms);
         int reads = WindowReads();
@@ -92,15 +94,25 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     fake_desktop::TrustWatch(false);
 }
 
+TEST(StateSyncWake, TheWatcherStartsWithTheSecondSweepAndStopsWithThePlugin) {
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    {
+        LumetraPlugin plugin;
+        EXPECT_EQ(fake_desktop::StartedWatchers(), 0);
+        EXPECT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+    }
+    EXPECT_EQ(fake_desktop::StartedWatchers(), 0);
+}
+
 TEST(StateSyncWake, DestroyedWhileChangesKeepComing) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     std::atomic<bool> firing{true};
     std::thread desktop([&] {
         while (firing) fake_desktop::FireDesktopChanges();
     });
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 10; ++i) {
         LumetraPlugin plugin;
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(i % 2 ? 5ms : 260ms);  // before and after the watcher starts
     }
     firing = false;
     desktop.join();
