@@ -192,7 +192,8 @@ void DesktopWatcher::WatchWindow(WindowHandle window) {
 
 bool DesktopWatcher::Watches(WindowHandle window) const {
     const std::lock_guard<std::mutex> lock(state->mutex);
-    return window != 0 && state->inPlace == window;
+    // A window no longer named is not vouched for, even before the thread has let it go.
+    return window != 0 && state->inPlace == window && state->wanted == window;
 }
 
 void DesktopWatcher::Stop() {

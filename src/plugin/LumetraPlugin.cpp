@@ -23,21 +23,7 @@ LumetraPlugin::LumetraPlugin()
         } catch (...) {
             syncFailure.Failed("unknown exception");
         }
-        // With the second sweep, so that the watcher's connection to the display is not made
-        // while the plugin registers; until then the sweep alone follows Lumetra.
-        if (sweepsBeforeWatching > 0 && --sweepsBeforeWatching == 0) StartWatching();
     });
-}
-
-LumetraPlugin::~LumetraPlugin() {
-    // Every timer thread uses the registries: end them all before the registries go. The state
-    // timer first, as it starts the watcher; the watcher's wakes of a stopped timer are ignored.
-    periodicTimer->Stop();
-    desktopWatcher->Stop();
-    inspectorTimers.clear();
-}
-
-void LumetraPlugin::StartWatching() {
     try {
         // A change on the desktop syncs at once; the timer's sweep goes on regardless.
         desktopWatcher->Start([this] {
@@ -48,6 +34,14 @@ void LumetraPlugin::StartWatching() {
         plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
                             std::string(error.what()));
     }
+}
+
+LumetraPlugin::~LumetraPlugin() {
+    // Every timer thread uses the registries: end them all before the registries go; the watcher
+    // first, as it wakes the state timer (and may wait for its sync to end to do so).
+    desktopWatcher->Stop();
+    periodicTimer->Stop();
+    inspectorTimers.clear();
 }
 
 ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {

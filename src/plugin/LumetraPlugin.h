@@ -71,8 +71,6 @@ private:
     // A press whose script Lumetra did not take, or whose object Lumetra no longer lists, alerts.
     void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
     void StopInspectorTimer(const std::string& context);
-    // Starts the desktop watcher, which wakes the state timer; on the state timer's thread.
-    void StartWatching();
 
     std::unique_ptr<CallbackTimer> periodicTimer;
     // Brings the state timer's next call forward when the desktop changes.
@@ -81,7 +79,6 @@ private:
     // at its previous sync: while they agree and the watch is in place, Lumetra's title is as read.
     std::atomic<std::uint64_t> desktopChanges{0};
     std::uint64_t changesAtLastSync = 0;
-    int sweepsBeforeWatching = 2;  // touched by the state timer's thread only
     ActionRegistry sceneRegistry;
     ActionRegistry hotkeyRegistry;
     ActionRegistry outputRegistry;

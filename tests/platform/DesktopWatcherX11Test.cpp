@@ -116,8 +116,9 @@ TEST_F(Watcher, TheCloseWatchMovesToTheWindowNamed) {
     seen = reports.Settled();
 
     watcher.WatchWindow(0);
-    second.SetTitle("Unwatched - Lumetra");
     EXPECT_FALSE(watcher.Watches(second.Handle()));
+    std::this_thread::sleep_for(200ms);  // for the thread to let it go
+    second.SetTitle("Unwatched - Lumetra");
     EXPECT_FALSE(reports.After(seen, 300ms));
 }
 

@@ -94,12 +94,11 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     fake_desktop::TrustWatch(false);
 }
 
-TEST(StateSyncWake, TheWatcherStartsWithTheSecondSweepAndStopsWithThePlugin) {
+TEST(StateSyncWake, TheWatcherRunsAsLongAsThePlugin) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     {
         LumetraPlugin plugin;
-        EXPECT_EQ(fake_desktop::StartedWatchers(), 0);
-        EXPECT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+        EXPECT_EQ(fake_desktop::StartedWatchers(), 1);
     }
     EXPECT_EQ(fake_desktop::StartedWatchers(), 0);
 }
@@ -112,7 +111,7 @@ TEST(StateSyncWake, DestroyedWhileChangesKeepComing) {
     });
     for (int i = 0; i < 10; ++i) {
         LumetraPlugin plugin;
-        std::this_thread::sleep_for(i % 2 ? 5ms : 260ms);  // before and after the watcher starts
+        std::this_thread::sleep_for(i % 2 ? 1ms : 20ms);
     }
     firing = false;
     desktop.join();
