@@ -17,6 +17,11 @@ const KEYS = [
 
 const hasOptions = (entry) => Array.isArray(entry.message.payload?.options);
 
+// Each key is titled only after its appearance's list exchange with Lumetra: once all are, the
+// stand-in's behaviour can change without catching one of those exchanges half way.
+const settled = (session) => [...session.app.keys.values()].every((key) => key.title) &&
+    session.app.key('intro').state === 1;
+
 test('Lumetra killed while it holds a script, then restarted', async (t) => {
     const session = await startSession({ keys: KEYS });
     try {
@@ -67,7 +72,7 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
 test('a Lumetra that never removes script files: exactly those files stay, none pile up later', async () => {
     const session = await startSession({ keys: KEYS });
     try {
-        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: false });
         for (let i = 0; i < 5; i += 1) {
             session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'rec'));
@@ -97,7 +102,7 @@ test('a hung Lumetra: a press alerts, leaves no script behind, and the log says 
     const session = await startSession({ keys: KEYS });
     const scene = async () => (await session.lumetraState()).state.current_scene;
     try {
-        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
         await session.lumetraCommand({ cmd: 'set_behaviour', hang: true });
         const outro = session.app.key('outro');
         const alertsBefore = outro.alerts.length;

@@ -34,7 +34,7 @@ TEST(StateSyncWake, WatchesTheWindowItFoundAndLetsItGo) {
     ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
     fake_desktop::ShowLumetra("");
     fake_desktop::FireDesktopChanges();
-    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0; }, 200ms));
+    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0; }));
 }
 
 TEST(StateSyncWake, AChangeSyncsBeforeTheNextTickAndABurstCoalesces) {
@@ -78,7 +78,8 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     {
         LumetraPlugin plugin;
         ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
-        ASSERT_EQ(fake_desktop::WatchedWindow(), 0x200u);
+        // The first sync, on the timer's thread, names the window to watch.
+        ASSERT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200u; }));
         fake_desktop::FireDesktopChanges();  // the watch in place
         std::this_thread::sleep_for(100ms);
         int reads = WindowReads();
