@@ -154,6 +154,10 @@ bool WaitForThreads(int count, milliseconds limit) {
 // The sweep goes on without the watcher: its thread simply ends, and stopping it costs nothing.
 TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     unsetenv("DISPLAY");
+    // A sanitizer's runtime starts a thread of its own with the process's first thread: let it
+    // start before counting.
+    std::thread([] {}).join();
+    std::this_thread::sleep_for(milliseconds(100));
     const int idle = ThreadsOfThisProcess();
     std::atomic<int> reports{0};
     {
