@@ -7,26 +7,19 @@
 #include <vector>
 
 #include "plugin/CallbackTimer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(CallbackTimer, FirstCallComesAtOnceNotAfterTheInterval) {
     CallbackTimer timer;
     std::atomic<int> calls{0};
     timer.Start(60'000, [&] { ++calls; });
-    EXPECT_TRUE(WaitFor([&] { return calls == 1; }));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls == 1; }));
     timer.Stop();
     EXPECT_EQ(calls, 1);
 }
@@ -35,7 +28,7 @@ TEST(CallbackTimer, StopDuringAWaitReturnsWithoutSleepingItOut) {
     CallbackTimer timer;
     std::atomic<int> calls{0};
     timer.Start(60'000, [&] { ++calls; });
-    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls == 1; }));
     const auto start = Clock::now();
     timer.Stop();
     EXPECT_LT(Clock::now() - start, 30s);  // the interval is a minute
@@ -51,7 +44,7 @@ TEST(CallbackTimer, StopDuringACallWaitsForItAndNoCallFollows) {
         std::this_thread::sleep_for(200ms);
         finished = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return inCall.load(); }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return inCall.load(); }));
     timer.Stop();
     EXPECT_TRUE(finished);
     const int after = calls;
@@ -69,7 +62,7 @@ TEST(CallbackTimer, SlowCallsAreFollowedByAFullPauseNotACatchUp) {
         std::lock_guard<std::mutex> lock(mutex);
         spans.emplace_back(begin, Clock::now());
     });
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(test_support::WaitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return spans.size() >= 2;
     }));
@@ -83,11 +76,11 @@ TEST(CallbackTimer, AWakeDuringAWaitCallsAtOnce) {
     CallbackTimer timer;
     std::atomic<int> calls{0};
     timer.Start(60'000, [&] { ++calls; });
-    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls == 1; }));
     for (int wake = 1; wake <= 3; ++wake) {
         const auto start = Clock::now();
         timer.Wake();
-        EXPECT_TRUE(WaitFor([&] { return calls == 1 + wake; }, 30s));  // the interval is a minute
+        EXPECT_TRUE(test_support::WaitUntil([&] { return calls == 1 + wake; }, 30s));  // the interval is a minute
         EXPECT_LT(Clock::now() - start, 30s);
     }
     timer.Stop();
@@ -106,13 +99,13 @@ TEST(CallbackTimer, WakesDuringACallGiveExactlyOneMoreCall) {
         std::this_thread::sleep_for(200ms);
         firstDone = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return inFirstCall.load(); }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return inFirstCall.load(); }));
     std::thread other([&] {
         for (int i = 0; i < 10; ++i) timer.Wake();
     });
     other.join();
     EXPECT_TRUE(firstDone);
-    ASSERT_TRUE(WaitFor([&] { return calls >= 2; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls >= 2; }));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(calls, 2);
     timer.Stop();
@@ -128,7 +121,7 @@ TEST(CallbackTimer, WokenCallsKeepTheGapAndBurstsCostFewCalls) {
         std::lock_guard<std::mutex> lock(mutex);
         spans.emplace_back(begin, Clock::now());
     });
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(test_support::WaitUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return spans.size() == 1;
     }));
@@ -159,7 +152,7 @@ TEST(CallbackTimer, StopWithWakesPendingEndsPromptly) {
         inCall = true;
         std::this_thread::sleep_for(50ms);
     });
-    ASSERT_TRUE(WaitFor([&] { return inCall.load(); }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return inCall.load(); }));
     std::thread waker([&] {
         for (int i = 0; i < 5; ++i) timer.Wake();
     });
@@ -179,10 +172,10 @@ TEST(CallbackTimer, StartOnARunningTimerReplacesItsFunction) {
     CallbackTimer timer;
     std::atomic<int> oldCalls{0}, newCalls{0};
     timer.Start(5, [&] { ++oldCalls; });
-    ASSERT_TRUE(WaitFor([&] { return oldCalls > 0; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return oldCalls > 0; }));
     timer.Start(60'000, [&] { ++newCalls; });
     const int oldAfterStart = oldCalls;
-    EXPECT_TRUE(WaitFor([&] { return newCalls == 1; }));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return newCalls == 1; }));
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(oldCalls, oldAfterStart);
     timer.Stop();
@@ -193,11 +186,11 @@ TEST(CallbackTimer, CanBeRestartedAndStoppedTwice) {
     timer.Stop();  // never started
     std::atomic<int> calls{0};
     timer.Start(60'000, [&] { ++calls; });
-    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls == 1; }));
     timer.Stop();
     timer.Stop();
     timer.Start(60'000, [&] { ++calls; });
-    EXPECT_TRUE(WaitFor([&] { return calls == 2; }));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls == 2; }));
 }
 
 TEST(CallbackTimer, UseCountIsTheOwnersAlone) {
@@ -224,7 +217,7 @@ TEST(CallbackTimer, StopFromItsOwnFunctionIsRefused) {
             refused = error.code() == std::errc::resource_deadlock_would_occur;
         }
     });
-    ASSERT_TRUE(WaitFor([&] { return refused.load(); }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return refused.load(); }));
     timer.Stop();
 }
 
@@ -233,7 +226,7 @@ TEST(CallbackTimer, DestructionStopsTheWorker) {
     {
         CallbackTimer timer;
         timer.Start(1, [&] { ++calls; });
-        ASSERT_TRUE(WaitFor([&] { return calls > 2; }));
+        ASSERT_TRUE(test_support::WaitUntil([&] { return calls > 2; }));
     }
     const int after = calls;
     std::this_thread::sleep_for(20ms);

@@ -9,20 +9,13 @@
 
 #include "plugin/LumetraPlugin.h"
 #include "support/FakeDesktop.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Each sync reads Lumetra's title once.
 int Syncs() { return fake_desktop::TitleReadCount(); }
@@ -30,24 +23,24 @@ int Syncs() { return fake_desktop::TitleReadCount(); }
 TEST(StateSyncWake, WatchesTheWindowItFoundAndLetsItGo) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     LumetraPlugin plugin;
-    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200; }));
-    ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+    EXPECT_TRUE(test_support::WaitUntil([] { return fake_desktop::WatchedWindow() == 0x200; }));
+    ASSERT_TRUE(test_support::WaitUntil([] { return fake_desktop::StartedWatchers() == 1; }));
     fake_desktop::ShowLumetra("");
     fake_desktop::FireDesktopChanges();
-    EXPECT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0; }));
+    EXPECT_TRUE(test_support::WaitUntil([] { return fake_desktop::WatchedWindow() == 0; }));
 }
 
 TEST(StateSyncWake, AChangeSyncsBeforeTheNextTickAndABurstCoalesces) {
     fake_desktop::ShowLumetra("Intro - Lumetra");
     LumetraPlugin plugin;
-    ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+    ASSERT_TRUE(test_support::WaitUntil([] { return fake_desktop::StartedWatchers() == 1; }));
     // Right after a sweep, so that the next tick is a quarter of a second away.
     int before = Syncs();
-    ASSERT_TRUE(WaitFor([&] { return Syncs() > before; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Syncs() > before; }));
     before = Syncs();
     const auto firedAt = Clock::now();
     fake_desktop::FireDesktopChanges();
-    ASSERT_TRUE(WaitFor([&] { return Syncs() > before; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Syncs() > before; }));
     const auto firstSync = Clock::now() - firedAt;
     std::printf("one change to its sync: %.1f ms\n",
                 std::chrono::duration<double, std::milli>(firstSync).count());
@@ -77,9 +70,9 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     fake_desktop::TrustWatch(true);
     {
         LumetraPlugin plugin;
-        ASSERT_TRUE(WaitFor([] { return fake_desktop::StartedWatchers() == 1; }));
+        ASSERT_TRUE(test_support::WaitUntil([] { return fake_desktop::StartedWatchers() == 1; }));
         // The first sync, on the timer's thread, names the window to watch.
-        ASSERT_TRUE(WaitFor([] { return fake_desktop::WatchedWindow() == 0x200u; }));
+        ASSERT_TRUE(test_support::WaitUntil([] { return fake_desktop::WatchedWindow() == 0x200u; }));
         fake_desktop::FireDesktopChanges();  // the watch in place
         std::this_thread::sleep_for(100ms);
         int reads = WindowReads();
@@ -88,7 +81,7 @@ TEST(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
 
         fake_desktop::ShowLumetra("Live - Lumetra");
         fake_desktop::FireDesktopChanges();
-        EXPECT_TRUE(WaitFor([&] { return WindowReads() == reads + 1; }, 200ms));
+        EXPECT_TRUE(test_support::WaitUntil([&] { return WindowReads() == reads + 1; }, 200ms));
         std::this_thread::sleep_for(600ms);
         EXPECT_EQ(WindowReads(), reads + 1);
     }
