@@ -11,7 +11,7 @@ import { Key } from './Key.js';
 import { PluginProcess } from './PluginProcess.js';
 import { DEFAULT_DEVICE } from './Profile.js';
 import { Record } from './Record.js';
-import { canonicalJson } from './canonicalJson.js';
+import { isCanonical } from './wireForm.js';
 
 export const PLUGIN_REGISTER_EVENT = 'registerPlugin';
 export const INSPECTOR_REGISTER_EVENT = 'registerPropertyInspector';
@@ -373,7 +373,7 @@ export class StreamDeckApp extends EventEmitter {
             this.problem(`the plugin sent text that is not JSON: ${text}`);
             return;
         }
-        if (canonicalJson(message) !== text) {
+        if (!isCanonical(text)) {
             this.problem(`the plugin's message is not compact with members in name order: ${text}`);
         }
         const event = message?.event;

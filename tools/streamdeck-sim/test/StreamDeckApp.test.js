@@ -93,6 +93,31 @@ test('the deck applies state, alerts and settings, and reports commands it canno
             await app.shutdown();
         }
     });
+    // Names that look like integers are listed in byte order by the plugin, not in the numeric
+    // order JavaScript gives them once parsed.
+    const forms = [
+        ['{"event":"logMessage","payload":{"message":"m","order":{"10":1,"9":2}}}', false],
+        ['{"event":"logMessage","payload":{"message":"m","order":{"9":2,"10":1}}}', true],
+        ['{"event":"logMessage","payload":{"message":"m","order":{"a":1,"a":2}}}', true],
+        ['{"event":"logMessage","payload":{"message":"m","order":{"é":1,"z":2}}}', true],
+        ['{"event":"logMessage","payload":{"message":"m","order":{"z":1,"é":2}}}', false],
+        ['{"event":"logMessage","payload":{"message":"m", "order":[]}}', true],
+        ['{"event":"logMessage","payload":{"message":"a\\/b"}}', true],
+    ];
+    for (const [text, fault] of forms) {
+        await t.test(`${fault ? 'fault' : 'canonical'}: ${text}`, async () => {
+            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_LOG_TEXT: text });
+            try {
+                await app.waitForRegistration(5000);
+                app.keyDown(app.key('s'));
+                await until(app, () => app.logMessages.length === 1);
+                const order = app.problems.filter((problem) => /not compact with members in name order/.test(problem));
+                assert.equal(order.length, fault ? 1 : 0, app.problems.join('\n'));
+            } finally {
+                await app.shutdown();
+            }
+        });
+    }
     await t.test('a context the application never gave', async () => {
         const app = await startApp([{ id: 'scene', kind: 'scene', name: 'A' }], { FAKE_UNKNOWN_CONTEXT: '1' });
         try {
