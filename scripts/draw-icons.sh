@@ -24,3 +24,6 @@ draw key-scene-on    imgs/keys/scene-on        72
 draw key-hotkey      imgs/keys/hotkey          72
 draw key-output-off  imgs/keys/output-off      72
 draw key-output-on   imgs/keys/output-on       72
+draw dial-scene      imgs/dials/scene          72
+draw dial-hotkey     imgs/dials/hotkey         72
+draw dial-output     imgs/dials/output         72

@@ -61,6 +61,23 @@ test('en.json says what the manifest says, for the plugin, each action and each 
     }
 });
 
+test('every action sits on a dial too, with the layout whose items the plugin fills and its texts translated', () => {
+    for (const action of manifest.Actions) {
+        assert.deepEqual(action.Controllers, ['Keypad', 'Encoder'], action.UUID);
+        // The plugin's setFeedback sets "title" and "value": the built-in layout that has both.
+        assert.equal(action.Encoder.layout, '$A1', action.UUID);
+        const english = action.Encoder.TriggerDescription;
+        assert.deepEqual(Object.keys(english).sort(), ['Push', 'Rotate', 'Touch'], action.UUID);
+        // A file copied from en.json and left as it was would pass the test of keys above.
+        for (const language of LANGUAGES.filter((code) => code !== 'en')) {
+            const texts = files[language][action.UUID].Encoder.TriggerDescription;
+            for (const trigger of Object.keys(english)) {
+                assert.notEqual(texts[trigger], english[trigger], `${language} ${action.UUID} ${trigger}`);
+            }
+        }
+    }
+});
+
 test('the page\'s built-in English, for when no file can be read, is en.json\'s', () => {
     const script = inspectorScript();
     assert.deepEqual(JSON.parse(script('JSON.stringify(BUILT_IN_ENGLISH)')), files.en.Localization);
