@@ -8,6 +8,7 @@ export class Key {
     // settings' lm_object_name unless `settings` are given.
     constructor({ id, kind, name, settings, column, row, states }) {
         this.id = id;
+        this.controller = 'Keypad';
         this.action = actionFor(kind);
         this.kind = kindOf(this.action);
         this.context = stableId(`key:${id}`);

@@ -1,13 +1,16 @@
 // Plays the Stream Deck application for one plugin: the WebSocket server on the loopback
-// interface, the plugin's launch and registration, the keys of one device page, the events sent
-// to the plugin, the commands applied to the keys, and the relay between property inspectors and
-// the plugin. Every message both ways goes into the record.
+// interface, the plugin's launch and registration, the keys (and a Stream Deck +'s dials) of one
+// device page, the events sent to the plugin, the commands applied to the keys and dials, and the
+// relay between property inspectors and the plugin. Every message both ways goes into the record.
 
 import { EventEmitter } from 'node:events';
 import { WebSocketServer } from 'ws';
 
 import { stableId, randomId } from './identifiers.js';
+import { Dial } from './Dial.js';
 import { Key } from './Key.js';
+import { layoutItems } from './layouts.js';
+import { PluginManifest } from './PluginManifest.js';
 import { PluginProcess } from './PluginProcess.js';
 import { DEFAULT_DEVICE } from './Profile.js';
 import { Record } from './Record.js';
@@ -23,16 +26,22 @@ export const GONE_GRACE_MS = 5000;
 const PLUGIN_COMMANDS = new Set([
     'setTitle', 'setState', 'showAlert', 'showOk', 'setSettings', 'getSettings',
     'sendToPropertyInspector', 'setImage', 'logMessage', 'openUrl',
+    'setFeedback', 'setFeedbackLayout', 'setTriggerDescription',
 ]);
+// Commands for a dial's touch strip; a key has none.
+const DIAL_COMMANDS = new Set(['setFeedback', 'setFeedbackLayout', 'setTriggerDescription']);
+const TRIGGER_DESCRIPTIONS = ['longTouch', 'push', 'rotate', 'touch'];
 
 export class StreamDeckApp extends EventEmitter {
-    constructor({ record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS } = {}) {
+    // `bundleDir`: the plugin's folder, whose manifest says which actions may sit on a dial and
+    // with which layout; without it any action may, and a dial takes whatever items it is sent.
+    constructor({ record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS, bundleDir = null } = {}) {
         super();
         this.record = record;
         this.goneGraceMs = goneGraceMs;
+        this.manifest = bundleDir ? new PluginManifest(bundleDir) : null;
         // Every logMessage the plugin sent: { at, message } in the record's clock.
         this.logMessages = [];
-        this.device = { ...device, id: stableId(`device:${device.name}`) };
         this.keys = new Map();
         this.keysByContext = new Map();
         this.inspectors = new Map();
@@ -40,6 +49,7 @@ export class StreamDeckApp extends EventEmitter {
         this.pluginSocket = null;
         this.plugin = null;
         this.registeredAt = null;
+        this.setDevice(device);
         // Protocol faults seen on any connection; a run with any of them has failed.
         this.problems = [];
         this.server = null;
@@ -123,11 +133,43 @@ export class StreamDeckApp extends EventEmitter {
         });
     }
 
+    // The device the plugin hears of; it can change only before the plugin registers.
+    setDevice(device) {
+        if (this.registeredAt !== null) throw new Error('the device cannot change once the plugin has registered');
+        if (this.keys.size > 0) throw new Error('the device cannot change once keys are placed');
+        this.device = { dials: 0, ...device, id: stableId(`device:${device.name}`) };
+    }
+
     // Adds a key to the page, at the first free place unless it names one; it appears at once when
     // the plugin is registered, else on registration.
     addKey(wanted) {
-        if (this.keys.has(wanted.id)) throw new Error(`there is already a key "${wanted.id}"`);
-        const key = new Key(wanted.column === undefined ? { ...wanted, ...this.#freePlace() } : wanted);
+        if (this.keys.has(wanted.id)) throw new Error(`there is already a key or dial "${wanted.id}"`);
+        return this.#place(new Key(wanted.column === undefined ? { ...wanted, ...this.#freePlace() } : wanted));
+    }
+
+    // Places an action on a dial (the first free one unless `column` names it), as addKey does a key.
+    addDial(wanted) {
+        if (this.keys.has(wanted.id)) throw new Error(`there is already a key or dial "${wanted.id}"`);
+        if (this.device.dials === 0) throw new Error(`the ${this.device.name} has no dials`);
+        const taken = new Set(this.dials().map((dial) => dial.column));
+        const column = wanted.column ?? [...Array(this.device.dials).keys()].find((index) => !taken.has(index));
+        if (column === undefined) throw new Error(`every dial of the ${this.device.name} is taken`);
+        if (!Number.isInteger(column) || column < 0 || column >= this.device.dials) {
+            throw new Error(`the ${this.device.name} has dials 0 to ${this.device.dials - 1}, not ${column}`);
+        }
+        if (taken.has(column)) throw new Error(`dial ${column} is taken`);
+        const dial = new Dial({ ...wanted, column });
+        if (this.manifest && !this.manifest.allowsDial(dial.action)) {
+            throw new Error(`the manifest does not let ${dial.action} sit on a dial (its Controllers lack "Encoder")`);
+        }
+        if (this.manifest) {
+            const name = this.manifest.encoderLayout(dial.action);
+            dial.layout = { name, items: layoutItems(name, this.manifest.bundleDir) };
+        }
+        return this.#place(dial);
+    }
+
+    #place(key) {
         this.keys.set(key.id, key);
         this.keysByContext.set(key.context, key);
         if (this.registeredAt !== null) this.appear(key);
@@ -136,12 +178,22 @@ export class StreamDeckApp extends EventEmitter {
 
     key(id) {
         const key = this.keys.get(id);
-        if (!key) throw new Error(`there is no key "${id}"`);
+        if (!key) throw new Error(`there is no key or dial "${id}"`);
         return key;
     }
 
+    dial(id) {
+        const dial = this.key(id);
+        if (dial.controller !== 'Encoder') throw new Error(`"${id}" is a key, not a dial`);
+        return dial;
+    }
+
+    dials() {
+        return [...this.keys.values()].filter((key) => key.controller === 'Encoder');
+    }
+
     #freePlace() {
-        const taken = new Set([...this.keys.values()].map((key) => `${key.column},${key.row}`));
+        const taken = new Set([...this.keys.values()].filter((key) => key.controller === 'Keypad').map((key) => `${key.column},${key.row}`));
         for (let index = 0; ; index += 1) {
             const place = { column: index % this.device.columns, row: Math.floor(index / this.device.columns) };
             if (!taken.has(`${place.column},${place.row}`)) return place;
@@ -169,13 +221,32 @@ export class StreamDeckApp extends EventEmitter {
     // `multiAction`: the key is a step of a multi-action, `{ desiredState }` being the state the
     // user chose for it in the multi-action editor (undefined: none is sent).
     keyDown(key, { multiAction = null } = {}) {
-        this.#requireVisible(key);
+        this.#requireVisible(key, 'Keypad');
         this.#keyEvent('keyDown', key, multiAction);
     }
 
     keyUp(key, { multiAction = null } = {}) {
-        this.#requireVisible(key);
+        this.#requireVisible(key, 'Keypad');
         this.#keyEvent('keyUp', key, multiAction);
+    }
+
+    // `ticks`: how far the dial turned, negative to the left; `pressed`: turned while held down.
+    dialRotate(dial, ticks, { pressed = false } = {}) {
+        if (!Number.isInteger(ticks) || ticks === 0) throw new Error(`a turn is a whole number of ticks other than 0, not ${ticks}`);
+        this.#dialEvent('dialRotate', dial, { pressed, ticks });
+    }
+
+    dialDown(dial) {
+        this.#dialEvent('dialDown', dial);
+    }
+
+    dialUp(dial) {
+        this.#dialEvent('dialUp', dial);
+    }
+
+    // `tapPos`: where on the dial's 200 × 100 segment of the strip; `hold`: a long touch.
+    touchTap(dial, { hold = false, tapPos = [100, 50] } = {}) {
+        this.#dialEvent('touchTap', dial, { hold, tapPos });
     }
 
     // What the application does when the user changes a key's settings in its inspector.
@@ -252,8 +323,22 @@ export class StreamDeckApp extends EventEmitter {
         this.record.note(`PROBLEM: ${text}`);
     }
 
-    #requireVisible(key) {
-        if (!key.visible) throw new Error(`key "${key.id}" is not on the page`);
+    #requireVisible(key, controller = key.controller) {
+        if (key.controller !== controller) {
+            throw new Error(controller === 'Keypad' ? `"${key.id}" is a dial: key events never go to a dial` : `"${key.id}" is a key, not a dial`);
+        }
+        if (!key.visible) throw new Error(`${key.controller === 'Keypad' ? 'key' : 'dial'} "${key.id}" is not on the page`);
+    }
+
+    #dialEvent(event, dial, extra) {
+        this.#requireVisible(dial, 'Encoder');
+        this.#toPlugin({
+            action: dial.action,
+            context: dial.context,
+            device: this.device.id,
+            event,
+            payload: dial.eventPayload(extra),
+        });
     }
 
     #keyEvent(event, key, multiAction = null) {
@@ -404,6 +489,10 @@ export class StreamDeckApp extends EventEmitter {
             return;
         }
         if (event === 'setState' && message.payload?.state === key.state) entry.routine = true;
+        if (key.controller === 'Encoder' ? event === 'setState' : DIAL_COMMANDS.has(event)) {
+            this.problem(`"${event}" for ${key.controller === 'Encoder' ? 'a dial, which has no states' : 'a key, which has no touch strip'} (${key.id}): ${text}`);
+            return;
+        }
         this.#apply(key, event, message, text);
         this.emit('change', key, event);
     }
@@ -427,7 +516,8 @@ export class StreamDeckApp extends EventEmitter {
                     this.problem(`malformed setTitle: ${text}`);
                     return;
                 }
-                key.change('title', payload.title, this.record.now());
+                if (key.controller === 'Encoder') key.changeTitle(payload.title, this.record.now());
+                else key.change('title', payload.title, this.record.now());
                 return;
             case 'setState':
                 if (!Number.isInteger(payload?.state) || payload.state < 0 || payload.state >= key.states) {
@@ -449,6 +539,19 @@ export class StreamDeckApp extends EventEmitter {
             case 'getSettings':
                 this.#keyEvent('didReceiveSettings', key);
                 return;
+            case 'setFeedback':
+                this.#applyFeedback(key, payload, text);
+                return;
+            case 'setFeedbackLayout':
+                this.#applyLayout(key, payload, text);
+                return;
+            case 'setTriggerDescription':
+                if (!isObject(payload) || Object.entries(payload).some(([name, value]) => !TRIGGER_DESCRIPTIONS.includes(name) || typeof value !== 'string')) {
+                    this.problem(`setTriggerDescription takes strings for ${TRIGGER_DESCRIPTIONS.join(', ')} only: ${text}`);
+                    return;
+                }
+                key.triggerDescription = payload;
+                return;
             case 'sendToPropertyInspector':
                 if (message.action !== key.action) {
                     this.problem(`sendToPropertyInspector names action ${message.action} for ${key.id}: ${text}`);
@@ -467,6 +570,36 @@ export class StreamDeckApp extends EventEmitter {
             default:
                 this.record.note(`"${event}" has no effect here`);
         }
+    }
+
+    #applyFeedback(dial, payload, text) {
+        if (!isObject(payload)) {
+            this.problem(`setFeedback without an object of item values: ${text}`);
+            return;
+        }
+        const unknown = dial.unknownItems(payload);
+        if (unknown.length > 0) {
+            this.problem(`setFeedback for item(s) ${unknown.join(', ')} that layout ${dial.layout.name} of ${dial.id} lacks: ${text}`);
+            return;
+        }
+        const wrong = Object.entries(payload).filter(([, value]) => !['string', 'number'].includes(typeof value) && !isObject(value));
+        if (wrong.length > 0) {
+            this.problem(`setFeedback values are strings, numbers or objects of item properties: ${text}`);
+            return;
+        }
+        dial.applyFeedback(payload, this.record.now());
+    }
+
+    #applyLayout(dial, payload, text) {
+        let items;
+        try {
+            if (typeof payload?.layout !== 'string') throw new Error('no layout named');
+            items = layoutItems(payload.layout, this.manifest?.bundleDir);
+        } catch (error) {
+            this.problem(`setFeedbackLayout for ${dial.id}: ${error.message}: ${text}`);
+            return;
+        }
+        dial.changeLayout({ name: payload.layout, items }, this.record.now());
     }
 
     #fromInspector(inspector, text) {
@@ -503,4 +636,8 @@ export class StreamDeckApp extends EventEmitter {
                 this.record.note(`"${message.event}" from an inspector has no effect here`);
         }
     }
+}
+
+function isObject(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
