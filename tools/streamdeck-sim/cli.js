@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
+import { REPOSITORY_BUNDLE } from './lib/PluginManifest.js';
 import { loadProfile, DEFAULT_DEVICE } from './lib/Profile.js';
 import { parseScenario } from './lib/ScenarioParser.js';
 import { runSteps } from './lib/ScenarioRunner.js';
@@ -15,10 +16,12 @@ import { runInteractive } from './lib/Interactive.js';
 import { startWebView } from './web/WebView.js';
 
 const USAGE = `usage: cli.js --plugin EXE [--scenario FILE] [--profile FILE] [--lumetra-sim EXE]
-              [--collection FILE] [--narrate] [--interactive] [--record FILE]
+              [--collection FILE] [--bundle DIR] [--narrate] [--interactive] [--record FILE]
   --scenario FILE     run the steps of FILE; exit 0 when every expectation holds, else 1; given
                       again, the next file's steps follow in the same session
-  --profile FILE      keys of the device page (JSON); they appear when the plugin registers
+  --profile FILE      the device, its keys and dials (JSON); they appear when the plugin registers
+  --bundle DIR        the plugin's folder: its manifest places actions on dials, its files make the
+                      web page (default: package/com.korvane.lumetra.sdPlugin of this repository)
   --lumetra-sim EXE   the Lumetra stand-in that "lumetra start" starts
   --collection FILE   the stand-in's collection (default: its own)
   --narrate           pace the scenario for a watching person
@@ -34,6 +37,7 @@ function parseCommandLine() {
             profile: { type: 'string' },
             'lumetra-sim': { type: 'string' },
             collection: { type: 'string' },
+            bundle: { type: 'string' },
             narrate: { type: 'boolean', default: false },
             interactive: { type: 'boolean', default: false },
             record: { type: 'string' },
@@ -70,7 +74,8 @@ function loadSteps(options) {
 
 async function main() {
     const options = parseCommandLine();
-    const profile = options.profile ? loadProfile(options.profile) : { device: DEFAULT_DEVICE, keys: [] };
+    const profile = options.profile ? loadProfile(options.profile) : { device: DEFAULT_DEVICE, keys: [], dials: [] };
+    const bundleDir = options.bundle ? resolve(options.bundle) : REPOSITORY_BUNDLE;
     let steps;
     try {
         steps = loadSteps(options);
@@ -83,6 +88,7 @@ async function main() {
         lumetraExe: options['lumetra-sim'] ? resolve(options['lumetra-sim']) : null,
         collection: options.collection ? resolve(options.collection) : null,
         device: profile.device,
+        bundleDir,
     });
     const stop = async (signal) => {
         console.error(`\n${signal}: stopping`);
@@ -94,11 +100,12 @@ async function main() {
 
     await session.begin();
     for (const key of profile.keys) session.app.addKey(key);
+    for (const dial of profile.dials) session.app.addDial(dial);
 
     const result = await runSteps(steps, session, { paceMs: options.narrate ? 700 : 0 });
     if (result.ok && options.interactive) {
         if (process.stdin.isTTY) {
-            const web = await startWebView(session.app);
+            const web = await startWebView(session.app, { bundleDir });
             await runInteractive(session, { webUrl: web.url });
             await web.close();
         } else {

@@ -1,5 +1,6 @@
 // Draws the device page as a grid of keys: each key's title lines, its state, an alert mark while
-// an alert is fresh, and a mark while its property inspector is open.
+// an alert is fresh, and a mark while its property inspector is open. A Stream Deck + has a row of
+// dials beneath, each with what its segment of the touch strip shows (title, then value).
 
 const CELL_WIDTH = 16;
 const TITLE_LINES = 2;
@@ -33,17 +34,40 @@ function cellLines(key, now, selected) {
     ];
 }
 
+function dialLines(dial, now) {
+    const inner = CELL_WIDTH - 2;
+    if (!dial) return [`╭${'╌'.repeat(inner)}╮`, ...Array(TITLE_LINES + 1).fill(`┆${' '.repeat(inner)}┆`), `╰${'╌'.repeat(inner)}╯`];
+    const strip = dial.strip();
+    const text = (value) => (value === undefined ? '' : String(value));
+    const alert = dial.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
+    const inspector = dial.inspector ? '✎' : ' ';
+    const dim = dial.visible ? '' : ' (hidden)';
+    return [
+        `╭${fit(`─${dial.id}${dim}`, inner).replace(/ /g, '─')}╮`,
+        `│${fit(text(strip.title), inner)}│`,
+        `│${fit(text(strip.value), inner)}│`,
+        `│${fit(`◎ dial ${dial.column}  ${alert} ${inspector}`, inner)}│`,
+        `╰${'─'.repeat(inner - dial.kind.length - 1)}${dial.kind}─╯`,
+    ];
+}
+
 // `now` is in the record's clock; `selected` is a key or null.
 export function renderDeck(app, { now = app.record.now(), selected = null } = {}) {
     const { columns, rows } = app.device;
     const grid = Array.from({ length: rows }, () => Array(columns).fill(null));
+    const dials = Array(app.device.dials ?? 0).fill(null);
     for (const key of app.keys.values()) {
-        if (key.row < rows && key.column < columns) grid[key.row][key.column] = key;
+        if (key.controller === 'Encoder') dials[key.column] = key;
+        else if (key.row < rows && key.column < columns) grid[key.row][key.column] = key;
     }
     while (grid.length > 1 && grid.at(-1).every((key) => key === null)) grid.pop();
     const out = [];
     for (const row of grid) {
         const cells = row.map((key) => cellLines(key, now, key !== null && key === selected));
+        for (let line = 0; line < cells[0].length; line += 1) out.push(cells.map((cell) => cell[line]).join(' ').trimEnd());
+    }
+    if (dials.length > 0) {
+        const cells = dials.map((dial) => dialLines(dial, now));
         for (let line = 0; line < cells[0].length; line += 1) out.push(cells.map((cell) => cell[line]).join(' ').trimEnd());
     }
     return out.join('\n');

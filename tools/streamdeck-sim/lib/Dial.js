@@ -14,6 +14,8 @@ export class Dial extends Key {
         // Item key → the item's properties the plugin set ({ value, … }), merged over time.
         this.feedback = {};
         this.triggerDescription = {};
+        // Every setFeedback accepted for it: { at, payload } in the record's clock.
+        this.received = [];
         this.changedAt.feedback = 0;
     }
 
@@ -47,6 +49,7 @@ export class Dial extends Key {
     // As the application merges feedback: a plain value sets the item's value, an object sets the
     // properties it names; what a later payload leaves out stays.
     applyFeedback(payload, at) {
+        this.received.push({ at, payload });
         const next = { ...this.feedback };
         for (const [key, given] of Object.entries(payload)) {
             const properties = given !== null && typeof given === 'object' && !Array.isArray(given) ? given : { value: given };

@@ -25,7 +25,8 @@ export function screenText(lines, { rows = Infinity, columns = Infinity } = {}) 
 
 export function runInteractive(session, { input = process.stdin, output = process.stdout, webUrl = null } = {}) {
     const app = session.app;
-    const keys = () => [...app.keys.values()].sort((a, b) => a.row - b.row || a.column - b.column);
+    // Dials are turned in the web page; the terminal presses keys.
+    const keys = () => [...app.keys.values()].filter((key) => key.controller === 'Keypad').sort((a, b) => a.row - b.row || a.column - b.column);
     let selected = keys()[0] ?? null;
     let status = 'Ready.';
     let finished = false;

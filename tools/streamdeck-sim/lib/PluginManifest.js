@@ -3,8 +3,12 @@
 
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { DEFAULT_LAYOUT } from './layouts.js';
+
+// The plugin folder of this repository, which the simulator reads unless told another.
+export const REPOSITORY_BUNDLE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../package/com.korvane.lumetra.sdPlugin');
 
 export class PluginManifest {
     constructor(bundleDir) {

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 
 import { InspectorClient } from './InspectorClient.js';
 import { LumetraStandIn } from './LumetraStandIn.js';
+import { REPOSITORY_BUNDLE } from './PluginManifest.js';
 import { Record } from './Record.js';
 import { StreamDeckApp } from './StreamDeckApp.js';
 
@@ -15,12 +16,14 @@ const REGISTRATION_BOUND_MS = 20000;
 const EXIT_BOUND_MS = 10000;
 
 export class Session {
-    constructor({ pluginExe, lumetraExe = null, collection = null, device } = {}) {
+    // `bundleDir`: the plugin's folder, whose manifest places actions on dials.
+    constructor({ pluginExe, lumetraExe = null, collection = null, device, bundleDir = REPOSITORY_BUNDLE } = {}) {
         this.pluginExe = pluginExe;
         this.lumetraExe = lumetraExe;
         this.collection = collection;
+        this.bundleDir = bundleDir;
         this.record = new Record();
-        this.app = new StreamDeckApp({ record: this.record, device });
+        this.app = new StreamDeckApp({ record: this.record, device, bundleDir });
         this.lumetra = null;
         this.inspectors = new Map();
         this.plugins = [];

@@ -8,11 +8,14 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { matches, equal } from './patterns.js';
 import { ScenarioSyntaxError } from './ScenarioParser.js';
 import { renderDeck } from './DeckView.js';
+import { DEVICES } from './Profile.js';
 import { eventually, throughout } from './waiting.js';
 
 // Bounds for a loaded two-core machine, possibly under ThreadSanitizer.
 export const DEFAULT_BOUND_MS = 5000;
 const PRESS_HOLD_MS = 80;
+// Words after "dial" that make it a press step rather than the placing of an action on a dial.
+const DIAL_PRESS_WORDS = ['down', 'up'];
 const LUMETRA_POLL_MS = 10;
 
 class Args {
@@ -143,6 +146,57 @@ const VERBS = {
         return action(async (session) => session.app.addKey(wanted));
     },
 
+    // "device plus": the plugin hears of a Stream Deck + (8 keys, 4 dials); before "plugin start".
+    device: (args) => {
+        const name = args.word(Object.keys(DEVICES).join(' or '));
+        if (!DEVICES[name]) throw new ScenarioSyntaxError(`no device "${name}" (${Object.keys(DEVICES).join(', ')})`);
+        return action(async (session) => session.app.setDevice(DEVICES[name]));
+    },
+
+    // "dial ID KIND ["NAME"] [at COLUMN]" places an action on a dial; "dial down ID" and
+    // "dial up ID" press and release one.
+    dial: (args) => {
+        const first = args.word('a dial name, "down" or "up"');
+        if (DIAL_PRESS_WORDS.includes(first)) {
+            const id = args.word('a dial name');
+            return action(async (session) => {
+                const dial = session.app.dial(id);
+                if (first === 'down') session.app.dialDown(dial);
+                else session.app.dialUp(dial);
+            });
+        }
+        const wanted = { id: first, kind: args.word('scene, hotkey, output or an action identifier') };
+        if (args.peek()?.json) wanted.name = args.string('the object name');
+        if (args.optionalWord('at')) wanted.column = args.integer('the dial\'s column');
+        return action(async (session) => session.app.addDial(wanted));
+    },
+
+    // "turn ID N [pressed]": N ticks, negative to the left.
+    turn: (args) => {
+        const id = args.word('a dial name');
+        const ticks = args.integer('the ticks');
+        if (ticks === 0) throw new ScenarioSyntaxError('a turn has ticks other than 0');
+        const pressed = args.optionalWord('pressed') !== null;
+        return action(async (session) => session.app.dialRotate(session.app.dial(id), ticks, { pressed }));
+    },
+
+    push: (args) => {
+        const id = args.word('a dial name');
+        return action(async (session) => {
+            const dial = session.app.dial(id);
+            session.app.dialDown(dial);
+            await sleep(PRESS_HOLD_MS);
+            session.app.dialUp(dial);
+        });
+    },
+
+    // "tap ID [hold]": a touch on the dial's segment of the strip; "hold" makes it a long touch.
+    tap: (args) => {
+        const id = args.word('a dial name');
+        const hold = args.optionalWord('hold') !== null;
+        return action(async (session) => session.app.touchTap(session.app.dial(id), { hold }));
+    },
+
     appear: (args) => {
         const id = args.word('a key name');
         return action(async (session) => session.app.appear(session.app.key(id)));
@@ -206,9 +260,18 @@ const VERBS = {
 
     expect: (args) => {
         const negated = args.optionalWord('no') !== null;
-        const subject = args.word('key, inspector, log, lumetra or plugin');
-        if (negated && subject !== 'inspector' && subject !== 'log') throw new ScenarioSyntaxError('"expect no" is for inspector messages and log messages');
-        const compile = { key: expectKey, inspector: expectInspector, log: expectLog, lumetra: expectLumetra, plugin: expectPlugin }[subject];
+        const subject = args.word('key, strip, feedback, commands, inspector, log, lumetra or plugin');
+        if (negated && !['inspector', 'log', 'feedback'].includes(subject)) throw new ScenarioSyntaxError('"expect no" is for inspector messages, log messages and feedback');
+        const compile = {
+            key: expectKey,
+            strip: expectStrip,
+            feedback: expectFeedback,
+            commands: expectCommands,
+            inspector: expectInspector,
+            log: expectLog,
+            lumetra: expectLumetra,
+            plugin: expectPlugin,
+        }[subject];
         if (!compile) throw new ScenarioSyntaxError(`cannot expect anything of "${subject}"`);
         return { kind: 'expect', run: compile(args, negated) };
     },
@@ -268,6 +331,94 @@ function expectKey(args) {
                 actual: `${what} ${JSON.stringify(key[what])}`,
             });
         return judge(session, check, timing, { subscribe: onDeckChange(session) });
+    };
+}
+
+// "expect strip ID ITEM VALUE … [layout "NAME"]": what the dial's segment of the strip shows, each
+// named item's value (a JSON string or number), the other items as they may be. The latency runs
+// to the moment the strip took that look.
+function expectStrip(args) {
+    const id = args.word('a dial name');
+    const expected = {};
+    let layout = null;
+    while (args.peek() && !args.peek().json && !['within', 'during'].includes(args.peek().value)) {
+        const item = args.word('an item key');
+        if (item === 'layout') {
+            layout = args.string('the layout name');
+            continue;
+        }
+        const value = args.json(`the value of ${item}`);
+        if (typeof value !== 'string' && typeof value !== 'number') throw new ScenarioSyntaxError(`the value of ${item} is a JSON string or number`);
+        expected[item] = value;
+    }
+    if (Object.keys(expected).length === 0 && layout === null) throw new ScenarioSyntaxError('expected item values or a layout');
+    const timing = args.timing({ during: true });
+    return (session) => {
+        const dial = session.app.dial(id);
+        const check = () => {
+            const strip = dial.strip();
+            const ok = Object.entries(expected).every(([item, value]) => strip[item] === value) &&
+                (layout === null || dial.layout?.name === layout);
+            return {
+                ok,
+                at: Math.max(dial.changedAt.feedback, session.lastActionAt),
+                actual: `strip ${JSON.stringify(strip)}${layout === null ? '' : ` with layout ${dial.layout?.name ?? 'none'}`}`,
+            };
+        };
+        return judge(session, check, timing, { subscribe: onDeckChange(session) });
+    };
+}
+
+// "expect feedback ID PAYLOAD": a setFeedback since the last action whose payload is exactly this.
+// "expect no feedback ID during MS": no setFeedback at all for the dial in the next MS.
+function expectFeedback(args, negated) {
+    const id = args.word('a dial name');
+    const expected = negated ? null : args.json('the exact payload');
+    const timing = negated ? args.timing({ during: true, defaultMode: 'during' }) : args.timing();
+    if (negated && timing.mode !== 'during') throw new ScenarioSyntaxError('"expect no" needs "during MS"');
+    return (session) => {
+        const dial = session.app.dial(id);
+        if (negated) {
+            const start = dial.received.length;
+            return judge(session, () => ({
+                ok: dial.received.length === start,
+                actual: `got ${JSON.stringify(dial.received[start]?.payload)}`,
+            }), timing, { subscribe: onDeckChange(session) });
+        }
+        return judge(session, () => {
+            const since = dial.received.filter((item) => item.at >= session.lastActionAt);
+            const found = since.find((item) => equal(expected, item.payload));
+            if (found) return { ok: true, at: found.at };
+            return { ok: false, actual: since.length === 0 ? 'no setFeedback since the last action' : `latest ${JSON.stringify(since.at(-1).payload)}` };
+        }, timing, { subscribe: onDeckChange(session) });
+    };
+}
+
+// "expect commands ID only [EVENT, …]": every command the plugin sent for the key or dial so far
+// is one of these; judged at once.
+function expectCommands(args) {
+    const id = args.word('a key or dial name');
+    const only = args.word('"only"');
+    if (only !== 'only') throw new ScenarioSyntaxError(`expected "only", found ${only}`);
+    const allowed = args.json('a JSON array of command names');
+    if (!Array.isArray(allowed) || !allowed.every((name) => typeof name === 'string')) {
+        throw new ScenarioSyntaxError('the commands are a JSON array of strings');
+    }
+    return async (session) => {
+        const context = session.app.key(id).context;
+        const others = session.record.entries
+            .filter((entry) => entry.from === 'plugin' && entry.to === 'deck')
+            .map((entry) => {
+                try {
+                    return JSON.parse(entry.text);
+                } catch {
+                    return null;
+                }
+            })
+            .filter((message) => message?.context === context && !allowed.includes(message.event));
+        return others.length === 0
+            ? { ok: true }
+            : { ok: false, detail: `the plugin also sent ${[...new Set(others.map((message) => message.event))].join(', ')}: ${JSON.stringify(others[0])}` };
     };
 }
 

@@ -28,6 +28,13 @@ test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes
         'expect no inspector k has x within 5': /line 1: "expect no" needs "during MS"/,
         'jump k': /line 1: unknown step "jump"/,
         'press k now': /line 1: unexpected now/,
+        'turn d 0': /line 1: a turn has ticks other than 0/,
+        'turn d left': /line 1: expected the ticks, found left/,
+        'expect strip d within 5': /line 1: expected item values or a layout/,
+        'expect strip d value ["x"]': /line 1: the value of value is a JSON string or number/,
+        'expect no strip d value "x" during 5': /line 1: "expect no" is for inspector messages, log messages and feedback/,
+        'expect commands d ["setFeedback"]': /line 1: expected "only"/,
+        'device huge': /line 1: no device "huge"/,
     };
     for (const [text, error] of Object.entries(mistakes)) {
         assert.throws(() => parseScenario(text).map((step) => compileStep(step, { baseDir: '.' })), error, text);
@@ -41,6 +48,20 @@ test('a scenario whose expectations hold exits 0 and prints its latencies', () =
     assert.match(run.stdout, /✓ expect key s1 state 1 +\[\d+ ms\]/);
     assert.match(run.stdout, /Measured latencies/);
     assert.match(run.stdout, /PASSED/);
+});
+
+test('dial steps turn, push and tap a Stream Deck + dial, and expectations read its strip and its feedback', () => {
+    const run = runCli(['--bundle', fixture('bundle'), '--scenario', fixture('fake-dials.scenario')]);
+    assert.equal(run.status, 0, run.stdout + run.stderr);
+    assert.match(run.stdout, /✓ expect strip d title "Intro" value "touchTap hold" +\[\d+ ms\]/);
+    assert.match(run.stdout, /✓ expect commands d only \["setFeedback"\]/);
+    // The terminal deck draws the dial beneath the keys, with what its strip shows.
+    assert.match(run.stdout, /╭─d─+╮[^\n]*\n[^\n]*│Intro +│[^\n]*\n[^\n]*│dialUp +│/);
+
+    const wrong = runCli(['--bundle', fixture('bundle'), '--scenario', fixture('fake-dials.scenario')], { FAKE_DIAL_TEXT: '{"context":"CONTEXT","event":"setTitle","payload":{"target":0,"title":"T"}}' });
+    assert.equal(wrong.status, 1, wrong.stdout + wrong.stderr);
+    // setTitle on a dial writes its title item.
+    assert.match(wrong.stdout, /✗ expect strip d title "Intro" value "touchTap hold"\n +line 15: not within 5000 ms; last seen: strip \{"title":"T","value":"touchTap hold"\}/);
 });
 
 test('a failed expectation exits 1 with its line, what was seen and the recent record', () => {

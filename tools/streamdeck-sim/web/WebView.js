@@ -8,12 +8,12 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { REPOSITORY_BUNDLE } from '../lib/PluginManifest.js';
 import { BundleManifest } from './BundleManifest.js';
 import { deckState } from './deckState.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const PAGE_DIR = path.join(HERE, 'page');
-export const DEFAULT_BUNDLE_DIR = path.resolve(HERE, '../../../package/com.korvane.lumetra.sdPlugin');
 
 const CONTENT_TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -26,7 +26,7 @@ const CONTENT_TYPES = {
 };
 
 // A request handler over the simulator's StreamDeckApp; `close` ends the open event streams.
-export function createWebHandler(app, { bundleDir = DEFAULT_BUNDLE_DIR } = {}) {
+export function createWebHandler(app, { bundleDir = REPOSITORY_BUNDLE } = {}) {
     const manifest = new BundleManifest(bundleDir);
     const streams = new Set();
     let lastSent = '';
