@@ -27,6 +27,8 @@ export class Key {
         this.disappearedAt = null;
         // Whether a command for it came too long after it disappeared (reported once).
         this.goneFaultSeen = false;
+        // Commands it cannot take that were reported already (reported once each).
+        this.misplacedSeen = new Set();
         this.inspector = null;
     }
 

@@ -490,7 +490,11 @@ export class StreamDeckApp extends EventEmitter {
         }
         if (event === 'setState' && message.payload?.state === key.state) entry.routine = true;
         if (key.controller === 'Encoder' ? event === 'setState' : DIAL_COMMANDS.has(event)) {
-            this.problem(`"${event}" for ${key.controller === 'Encoder' ? 'a dial, which has no states' : 'a key, which has no touch strip'} (${key.id}): ${text}`);
+            // Once per key and command: a sweep that sends it every time would fill the report.
+            const what = `"${event}" for ${key.controller === 'Encoder' ? 'a dial, which has no states' : 'a key, which has no touch strip'} (${key.id})`;
+            if (key.misplacedSeen.has(event)) this.record.note(`again ${what}`);
+            else this.problem(`${what}: ${text}`);
+            key.misplacedSeen.add(event);
             return;
         }
         this.#apply(key, event, message, text);

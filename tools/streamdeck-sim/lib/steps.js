@@ -483,10 +483,12 @@ function expectLog(args, negated) {
     };
 }
 
-// The stand-in's answer to get_state: {"state":{"scenes","current_scene","hotkeys","outputs"},"title",...}.
+// The stand-in's answer to get_state: {"state":{"scenes","current_scene","hotkeys","outputs"},"title",...};
+// "expect lumetra ran TEXT N": of the scripts the stand-in has run, N contain TEXT.
 function expectLumetra(args) {
     let condition;
-    const form = args.optionalWord('scene', 'hotkey', 'output', 'title');
+    const form = args.optionalWord('scene', 'hotkey', 'output', 'title', 'ran');
+    if (form === 'ran') return expectScripts(args);
     if (form === 'scene') {
         const name = args.string('the scene name');
         condition = (answer) => answer.state?.current_scene === name;
@@ -510,6 +512,23 @@ function expectLumetra(args) {
         const answer = await session.lumetraState();
         if (answer === null) return { ok: false, actual: 'Lumetra is not running' };
         return { ok: condition(answer), actual: JSON.stringify({ state: answer.state, title: answer.title }) };
+    }, timing, { pollMs: LUMETRA_POLL_MS });
+}
+
+function expectScripts(args) {
+    const text = args.string('the text of a script');
+    const count = args.integer('how many scripts');
+    const timing = args.timing({ during: true });
+    return (session) => judge(session, async () => {
+        if (!session.lumetra?.running) return { ok: false, actual: 'Lumetra is not running' };
+        let answer;
+        try {
+            answer = await session.lumetra.request({ cmd: 'get_log' }, { quiet: true });
+        } catch (error) {
+            return { ok: false, actual: error.message };
+        }
+        const ran = (answer.log ?? []).filter((entry) => typeof entry.text === 'string' && entry.text.includes(text));
+        return { ok: ran.length === count, actual: `${ran.length} such script(s)` };
     }, timing, { pollMs: LUMETRA_POLL_MS });
 }
 
