@@ -42,6 +42,12 @@ public:
     void SendToPlugin(const std::string&, const std::string&, const nlohmann::json&, const std::string&) override {
         ++calls;
     }
+    void DialRotate(const std::string&, const std::string&, const nlohmann::json&, const std::string&) override {
+        ++calls;
+    }
+    void DialDown(const std::string&, const std::string&, const nlohmann::json&, const std::string&) override { ++calls; }
+    void DialUp(const std::string&, const std::string&, const nlohmann::json&, const std::string&) override { ++calls; }
+    void TouchTap(const std::string&, const std::string&, const nlohmann::json&, const std::string&) override { ++calls; }
     long calls = 0;
 };
 

@@ -62,6 +62,23 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     if (connectionManager != nullptr) connectionManager->ShowAlert(context);
 }
 
+void LumetraPlugin::SwitchToScene(const std::string& context, const std::string& name) {
+    ReportPress(ActionKind::Scene, context, name, SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", name}}));
+}
+
+void LumetraPlugin::SetOutput(const std::string& context, const std::string& name, bool enable) {
+    ReportPress(ActionKind::Output, context, name,
+                SendFilledTemplate(kToggleOutputTemplate,
+                                   {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}));
+}
+
+void LumetraPlugin::PressHotkey(const std::string& context, const std::string& name, bool down) {
+    const Delivery delivery =
+        SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", down ? "true" : "false"}});
+    // The press already said whether Lumetra has the hotkey; the release alerts only when it got lost.
+    if (down || delivery != Delivery::Taken) ReportPress(ActionKind::Hotkey, context, name, delivery);
+}
+
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
@@ -69,20 +86,11 @@ void LumetraPlugin::KeyDown(const std::string& action, const std::string& contex
     const std::string name = LookupObjectName(kind, context);
     switch (kind) {
         case ActionKind::Scene:
-            ReportPress(kind, context, name, SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", name}}));
+            SwitchToScene(context, name);
             if (connectionManager != nullptr) connectionManager->SetState(1, context);
             break;
-        case ActionKind::Hotkey:
-            ReportPress(kind, context, name,
-                        SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", "true"}}));
-            break;
-        case ActionKind::Output: {
-            const bool enable = OutputWanted(payload);
-            ReportPress(kind, context, name,
-                        SendFilledTemplate(kToggleOutputTemplate,
-                                           {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}));
-            break;
-        }
+        case ActionKind::Hotkey: PressHotkey(context, name, true); break;
+        case ActionKind::Output: SetOutput(context, name, OutputWanted(payload)); break;
         case ActionKind::Other: break;
     }
 }
@@ -95,14 +103,7 @@ void LumetraPlugin::KeyUp(const std::string& action, const std::string& context,
         case ActionKind::Scene:
             if (connectionManager != nullptr) connectionManager->SetState(1, context);
             break;
-        case ActionKind::Hotkey: {
-            const std::string name = LookupObjectName(kind, context);
-            const Delivery delivery =
-                SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", "false"}});
-            // The press already said whether Lumetra has the hotkey; the release alerts only when it got lost.
-            if (delivery != Delivery::Taken) ReportPress(kind, context, name, delivery);
-            break;
-        }
+        case ActionKind::Hotkey: PressHotkey(context, LookupObjectName(kind, context), false); break;
         case ActionKind::Output:
         case ActionKind::Other: break;
     }

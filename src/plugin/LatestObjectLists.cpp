@@ -25,6 +25,7 @@ void LatestObjectLists::Remember(const nlohmann::json& answer) {
         std::vector<std::string> names = member->get<std::vector<std::string>>();
         std::lock_guard<std::mutex> lock(mutex);
         lists[static_cast<std::size_t>(kind)] = std::move(names);
+        rememberedAt[static_cast<std::size_t>(kind)] = Clock::now();
     }
 }
 
@@ -33,4 +34,17 @@ bool LatestObjectLists::IsMissing(ActionKind kind, const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex);
     const auto& list = lists[static_cast<std::size_t>(kind)];
     return list && std::find(list->begin(), list->end(), name) == list->end();
+}
+
+std::optional<std::vector<std::string>> LatestObjectLists::ListOf(ActionKind kind) {
+    if (kind == ActionKind::Other) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex);
+    return lists[static_cast<std::size_t>(kind)];
+}
+
+bool LatestObjectLists::IsOlderThan(ActionKind kind, std::chrono::milliseconds age) {
+    if (kind == ActionKind::Other) return true;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto index = static_cast<std::size_t>(kind);
+    return !lists[index] || Clock::now() - rememberedAt[index] > age;
 }

@@ -4,6 +4,7 @@
 // Lumetra no longer has, which Lumetra itself would pass over without a word.
 
 #include <array>
+#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,9 +21,17 @@ public:
     // True only when a list is known for the kind and `name` is not in it.
     bool IsMissing(ActionKind kind, const std::string& name);
 
+    // The kind's latest list, if one has come.
+    std::optional<std::vector<std::string>> ListOf(ActionKind kind);
+
+    // Whether the kind's list is unknown or came longer than `age` ago.
+    bool IsOlderThan(ActionKind kind, std::chrono::milliseconds age);
+
 private:
+    using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::array<std::optional<std::vector<std::string>>, 3> lists;
+    std::array<Clock::time_point, 3> rememberedAt{};
 };
 
 // The answer's member for a kind's list: "scenes", "hotkeys", "outputs"; null for Other.

@@ -61,12 +61,14 @@ bool LumetraPlugin::IsVisible(ActionKind kind, const std::string& context) {
     return registry->visibleContexts.count(context) != 0;
 }
 
-void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool visible) {
+void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool visible, bool dial) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return;
     std::lock_guard<std::mutex> lock(registry->mutex);
+    registry->dialStrips.erase(context);
     if (visible) {
         registry->visibleContexts.insert(context);
+        if (dial) registry->dialStrips.emplace(context, std::nullopt);
     } else {
         registry->visibleContexts.erase(context);
         registry->objectNames.erase(context);
@@ -85,8 +87,11 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
                                     bool updateTitle, const nlohmann::json* settings) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return;
-    std::lock_guard<std::mutex> lock(registry->mutex);
-    StoreLocked(*registry, context, name, updateTitle, settings);
+    {
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        StoreLocked(*registry, context, name, updateTitle, settings);
+    }
+    RedrawStrip(kind, context);
 }
 
 void LumetraPlugin::StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
@@ -94,20 +99,24 @@ void LumetraPlugin::StoreLocked(ActionRegistry& registry, const std::string& con
     registry.objectNames.erase(context);
     if (!name.empty()) registry.objectNames[context] = name;
     if (connectionManager == nullptr) return;
-    if (updateTitle) connectionManager->SetTitle(FormatKeyTitle(name), context);
+    if (updateTitle && registry.dialStrips.count(context) == 0) {
+        connectionManager->SetTitle(FormatKeyTitle(name), context);
+    }
     if (settings != nullptr) connectionManager->SetSettings(*settings, context);
 }
 
 void LumetraPlugin::WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
                                const std::string& deviceID) {
-    SetVisible(GetActionKind(action), context, true);
+    const ActionKind kind = GetActionKind(action);
+    const bool dial = payload.is_object() && payload.contains("controller") && payload["controller"] == "Encoder";
+    SetVisible(kind, context, true, dial);
     try {
         RequestObjectList(action, context, false);
     } catch (const std::exception& error) {
         // The key still gets its binding, title and state; only its list waits for another time.
         plugin_log::Warning("object list for an appearing key not requested: " + std::string(error.what()));
     }
-    if (GetActionKind(action) == ActionKind::Output && connectionManager != nullptr) {
+    if (kind == ActionKind::Output && !dial && connectionManager != nullptr) {
         connectionManager->SetState(0, context);
     }
     DidReceiveSettings(action, context, payload, deviceID);

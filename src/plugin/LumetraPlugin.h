@@ -8,7 +8,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "bridge/AppWindow.h"
 #include "bridge/ScriptDelivery.h"
 #include "log/RepeatingFailure.h"
 #include "platform/Desktop.h"
@@ -41,6 +43,14 @@ public:
                             const std::string& deviceID) override;
     void SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
                       const std::string& deviceID) override;
+    void DialRotate(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                    const std::string& deviceID) override;
+    void DialDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                  const std::string& deviceID) override;
+    void DialUp(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                const std::string& deviceID) override;
+    void TouchTap(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                  const std::string& deviceID) override;
 
     // The object name bound to the key, or "".
     std::string LookupObjectName(ActionKind kind, const std::string& context);
@@ -49,8 +59,8 @@ public:
     void StoreObjectName(ActionKind kind, const std::string& context, const std::string& name, bool updateTitle,
                          const nlohmann::json* settings);
 
-    // Sets every visible scene and output key from Lumetra's window title, and watches that
-    // window for changes from then on.
+    // Sets every visible scene and output key from Lumetra's window title, sends each dial's strip
+    // when what it shows has changed, and watches that window for changes from then on.
     void SyncKeyStates();
 
     // Sends the key's inspector Lumetra's objects of the key's kind, or word that Lumetra is not
@@ -62,10 +72,26 @@ public:
 private:
     ActionRegistry* RegistryFor(ActionKind kind);
     bool IsVisible(ActionKind kind, const std::string& context);
-    void SetVisible(ActionKind kind, const std::string& context, bool visible);
-    // StoreObjectName's work, with the registry's mutex held by the caller.
+    // A dial is marked as one when it becomes visible; going invisible forgets both.
+    void SetVisible(ActionKind kind, const std::string& context, bool visible, bool dial = false);
+    // StoreObjectName's work, with the registry's mutex held by the caller. A dial gets no title:
+    // its strip is sent by RedrawStrip once the lock is released.
     void StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
                      bool updateTitle, const nlohmann::json* settings);
+    // Sends a dial's strip when it shows something else than it was last sent; nothing for a key.
+    void RedrawStrip(ActionKind kind, const std::string& context);
+    void ShowStripLocked(ActionRegistry& registry, ActionKind kind, const std::string& context,
+                         const AppWindowInfo& info);
+    // Moves a dial's binding `ticks` places through `list` and shows it.
+    void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
+    // Asks Lumetra for its lists and remembers them; says whether an answer came.
+    bool RefreshObjectLists();
+    // What a key's or dial's press does to its object.
+    void SwitchToScene(const std::string& context, const std::string& name);
+    void SetOutput(const std::string& context, const std::string& name, bool enable);
+    void PressHotkey(const std::string& context, const std::string& name, bool down);
+    // A dial's push or tap: the key's press, except that an output asks for the opposite of its strip.
+    void PushDial(ActionKind kind, const std::string& context);
     // Binds a visible key whose object is not in `list` to the list's first name.
     void AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list);
     // A press whose script Lumetra did not take, or whose object Lumetra no longer lists, alerts.

@@ -34,6 +34,27 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
     }
 }
 
+bool LumetraPlugin::RefreshObjectLists() {
+    try {
+        std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
+        const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
+        bool answered = false;
+        const Delivery delivery =
+            RunScriptForOutput(script, outputPath, [this, &answered](const nlohmann::json& result) {
+                if (result.is_null()) return;
+                latestObjectLists.Remember(result);
+                answered = true;
+            });
+        if (delivery != Delivery::Taken) {
+            plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
+        }
+        return answered;
+    } catch (const std::exception& error) {
+        plugin_log::Warning(std::string("object lists not requested: ") + error.what());
+        return false;
+    }
+}
+
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
                                       const nlohmann::json& result) {
     if (result.is_null()) return;
@@ -54,17 +75,20 @@ void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::stri
 void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list) {
     if (list.empty()) return;
     ActionRegistry* registry = RegistryFor(kind);
-    // Checked and rebound under one lock, so a key cannot go or be bound by the user in between.
-    std::lock_guard<std::mutex> lock(registry->mutex);
-    if (registry->visibleContexts.count(context) == 0) return;
-    const auto bound = registry->objectNames.find(context);
-    const std::string current = bound == registry->objectNames.end() ? std::string() : bound->second;
-    for (const nlohmann::json& name : list) {
-        if (name == current) return;
+    {
+        // Checked and rebound under one lock, so a key cannot go or be bound by the user in between.
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        if (registry->visibleContexts.count(context) == 0) return;
+        const auto bound = registry->objectNames.find(context);
+        const std::string current = bound == registry->objectNames.end() ? std::string() : bound->second;
+        for (const nlohmann::json& name : list) {
+            if (name == current) return;
+        }
+        const std::string first = list.front().get<std::string>();
+        const nlohmann::json settings = {{"lm_object_name", first}};
+        StoreLocked(*registry, context, first, true, &settings);
     }
-    const std::string first = list.front().get<std::string>();
-    const nlohmann::json settings = {{"lm_object_name", first}};
-    StoreLocked(*registry, context, first, true, &settings);
+    RedrawStrip(kind, context);
 }
 
 void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const std::string& context,

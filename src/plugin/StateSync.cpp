@@ -1,4 +1,4 @@
-// Scene and output keys follow Lumetra's window title.
+// Scene and output keys, and every dial's strip, follow Lumetra's window title.
 
 #include <algorithm>
 
@@ -22,6 +22,7 @@ void LumetraPlugin::SyncKeyStates() {
         std::lock_guard<std::mutex> lock(sceneRegistry.mutex);
         for (const auto& [context, name] : sceneRegistry.objectNames) {
             if (connectionManager == nullptr) break;
+            if (sceneRegistry.dialStrips.count(context) != 0) continue;
             connectionManager->SetState(name == info.sceneName ? 1 : 0, context);
         }
     }
@@ -29,9 +30,40 @@ void LumetraPlugin::SyncKeyStates() {
         std::lock_guard<std::mutex> lock(outputRegistry.mutex);
         for (const auto& [context, name] : outputRegistry.objectNames) {
             if (connectionManager == nullptr) break;
+            if (outputRegistry.dialStrips.count(context) != 0) continue;
             const auto& outputs = info.outputNames;
             const bool enabled = std::find(outputs.begin(), outputs.end(), name) != outputs.end();
             connectionManager->SetState(enabled ? 1 : 0, context);
         }
     }
+    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
+        ActionRegistry& registry = *RegistryFor(kind);
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        for (const auto& [context, shown] : registry.dialStrips) ShowStripLocked(registry, kind, context, info);
+    }
+}
+
+void LumetraPlugin::ShowStripLocked(ActionRegistry& registry, ActionKind kind, const std::string& context,
+                                    const AppWindowInfo& info) {
+    const auto strip = registry.dialStrips.find(context);
+    if (strip == registry.dialStrips.end() || connectionManager == nullptr) return;
+    const auto bound = registry.objectNames.find(context);
+    const StripFeedback feedback =
+        StripFor(kind, bound == registry.objectNames.end() ? std::string() : bound->second, info);
+    if (strip->second == feedback) return;
+    strip->second = feedback;
+    connectionManager->SetFeedback({{"title", feedback.title}, {"value", feedback.value}}, context);
+}
+
+void LumetraPlugin::RedrawStrip(ActionKind kind, const std::string& context) {
+    ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        if (registry->dialStrips.count(context) == 0) return;
+    }
+    // The desktop is read without the registry's lock, as the sweep reads it.
+    const AppWindowInfo info = LookAtAppWindow();
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    ShowStripLocked(*registry, kind, context, info);
 }

@@ -29,6 +29,17 @@ public:
     virtual void SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
                               const std::string& deviceID) = 0;
 
+    // Dials of the Stream Deck +: turned (payload "ticks", negative to the left), pushed and
+    // released, or their touch strip segment tapped.
+    virtual void DialRotate(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                            const std::string& deviceID) = 0;
+    virtual void DialDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                          const std::string& deviceID) = 0;
+    virtual void DialUp(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                        const std::string& deviceID) = 0;
+    virtual void TouchTap(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                          const std::string& deviceID) = 0;
+
     // Set once by the manager's construction, before any event can arrive; never cleared.
     ESDConnectionManager* connectionManager = nullptr;
 };

@@ -89,6 +89,10 @@ void ESDConnectionManager::SetState(int32_t state, const std::string& context) {
     Send(SetStateMessage(state, context));
 }
 
+void ESDConnectionManager::SetFeedback(const nlohmann::json& feedback, const std::string& context) {
+    Send(SetFeedbackMessage(feedback, context));
+}
+
 void ESDConnectionManager::SendToPropertyInspector(const std::string& action, const std::string& context,
                                                    const nlohmann::json& payload) {
     Send(SendToPropertyInspectorMessage(action, context, payload));

@@ -25,6 +25,8 @@ public:
     void ShowAlert(const std::string& context);
     void SetSettings(const nlohmann::json& settings, const std::string& context);
     void SetState(int32_t state, const std::string& context);
+    // A dial's touch strip: the layout's item values by item key.
+    void SetFeedback(const nlohmann::json& feedback, const std::string& context);
     void SendToPropertyInspector(const std::string& action, const std::string& context,
                                  const nlohmann::json& payload);
     // A line for the Stream Deck application's own log.

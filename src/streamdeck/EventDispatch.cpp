@@ -38,5 +38,13 @@ void DispatchEvent(ESDBasePlugin& plugin, const std::string& text) {
         plugin.PropertyInspectorDidDisappear(action, context, deviceID);
     } else if (event == "didReceiveSettings") {
         plugin.DidReceiveSettings(action, context, payload, deviceID);
+    } else if (event == "dialRotate") {
+        plugin.DialRotate(action, context, payload, deviceID);
+    } else if (event == "dialDown") {
+        plugin.DialDown(action, context, payload, deviceID);
+    } else if (event == "dialUp") {
+        plugin.DialUp(action, context, payload, deviceID);
+    } else if (event == "touchTap") {
+        plugin.TouchTap(action, context, payload, deviceID);
     }
 }

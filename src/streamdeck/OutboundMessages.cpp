@@ -31,6 +31,12 @@ std::string SetStateMessage(int state, const std::string& context) {
     return text;
 }
 
+std::string SetFeedbackMessage(const nlohmann::json& feedback, const std::string& context) {
+    nlohmann::json message = {{"context", context}, {"event", "setFeedback"}};
+    message["payload"] = feedback;
+    return message.dump();
+}
+
 std::string SendToPropertyInspectorMessage(const std::string& action, const std::string& context,
                                            const nlohmann::json& payload) {
     nlohmann::json message = {{"action", action}, {"context", context}, {"event", "sendToPropertyInspector"}};

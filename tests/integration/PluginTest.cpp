@@ -527,4 +527,108 @@ TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsT
     EXPECT_EQ(SentFor("gone", "showAlert").size(), 1u);
 }
 
+json DialAppearance(const std::string& name) {
+    json payload = Settings(name);
+    payload["controller"] = "Encoder";
+    payload["coordinates"] = {{"column", 0}, {"row", 0}};
+    return payload;
+}
+
+// The strips sent to `context`, as "title|value".
+std::vector<std::string> Strips(const std::vector<json>& messages) {
+    std::vector<std::string> strips;
+    for (const json& m : messages) {
+        if (m["event"] == "setFeedback") {
+            strips.push_back(m["payload"]["title"].get<std::string>() + "|" + m["payload"]["value"].get<std::string>());
+        }
+    }
+    return strips;
+}
+
+TEST_F(Plugin, ADialShowsItsStripOnlyWhenItChangesAndNeverGetsStatesOrTitles) {
+    plugin->WillAppear(kScene, "d", DialAppearance("Intro"), "dev");
+    plugin->WillAppear(kScene, "key", Settings("Intro"), "dev");
+    ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
+    // Several sweeps later the key has had its states, the dial one strip.
+    ASSERT_TRUE(WaitFor("key", [](const std::vector<json>& m) { return m.size() >= 5; }));
+    EXPECT_EQ(Strips(SentFor("d")), Events{"Intro|Off air"});
+
+    fake_desktop::ShowLumetra("Intro - Lumetra");
+    ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return Strips(m).size() == 2; }));
+    fake_desktop::ShowLumetra("");
+    ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return Strips(m).size() == 3; }));
+    EXPECT_EQ(Strips(SentFor("d")), (Events{"Intro|Off air", "Intro|On air", "Intro|Lumetra closed"}));
+    for (const json& m : SentFor("d")) {
+        EXPECT_NE(m["event"], "setState");
+        EXPECT_NE(m["event"], "setTitle");
+    }
+}
+
+TEST_F(Plugin, TurningADialMovesItsBindingThroughLumetrasListAndKeepsIt) {
+    lumetra.SetObjects({{"scenes", {"Intro", "Live", "Outro"}}});
+    plugin->WillAppear(kScene, "d", DialAppearance("Intro"), "dev");
+    ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
+    const auto turn = [&](int ticks) {
+        plugin->DialRotate(kScene, "d", {{"controller", "Encoder"}, {"ticks", ticks}, {"pressed", false}}, "dev");
+        return plugin->LookupObjectName(ActionKind::Scene, "d");
+    };
+    EXPECT_EQ(turn(1), "Live");
+    EXPECT_EQ(turn(2), "Intro");  // wraps past the end
+    EXPECT_EQ(turn(-1), "Outro");
+    EXPECT_EQ(turn(0), "Outro");
+    // Each turn shows the new name at once, then stores it as the inspector would.
+    std::vector<std::string> turns;
+    for (const json& m : SentFor("d")) {
+        if (m["event"] == "setSettings") turns.push_back("settings " + m["payload"]["lm_object_name"].get<std::string>());
+        if (m["event"] == "setFeedback") turns.push_back("strip " + m["payload"]["title"].get<std::string>());
+    }
+    EXPECT_EQ(turns, (Events{"strip Intro", "strip Live", "settings Live", "strip Intro", "settings Intro",
+                             "strip Outro", "settings Outro"}));
+}
+
+TEST_F(Plugin, PushingOrTappingADialActsOnItsObjectLikeAKeyPress) {
+    fake_desktop::ShowLumetra("Intro - Lumetra [Stream]");
+    plugin->WillAppear(kScene, "scene", DialAppearance("Live"), "dev");
+    plugin->WillAppear(kOutput, "on", DialAppearance("Stream"), "dev");
+    plugin->WillAppear(kOutput, "off", DialAppearance("Record"), "dev");
+    plugin->WillAppear(kHotkey, "mute", DialAppearance("Mute"), "dev");
+    ASSERT_TRUE(WaitFor("off", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
+    ASSERT_TRUE(WaitFor("on", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
+    lumetra.TakeScripts();
+
+    plugin->DialDown(kScene, "scene", json::object(), "dev");
+    plugin->DialUp(kScene, "scene", json::object(), "dev");
+    plugin->TouchTap(kOutput, "on", {{"tapPos", {10, 20}}, {"hold", false}}, "dev");
+    plugin->DialDown(kOutput, "off", json::object(), "dev");
+    plugin->DialDown(kHotkey, "mute", json::object(), "dev");
+    plugin->DialUp(kHotkey, "mute", json::object(), "dev");
+    plugin->TouchTap(kHotkey, "mute", {{"tapPos", {1, 1}}, {"hold", true}}, "dev");
+    EXPECT_EQ(lumetra.TakeScripts(), (Events{
+                                         R"(lumetra.switch_scene("Live"))",
+                                         R"(lumetra.set_output("Stream", "false" == "true"))",
+                                         R"(lumetra.set_output("Record", "true" == "true"))",
+                                         R"(lumetra.set_hotkey("Mute", "true" == "true"))",
+                                         R"(lumetra.set_hotkey("Mute", "false" == "true"))",
+                                         R"(lumetra.set_hotkey("Mute", "true" == "true"))",
+                                         R"(lumetra.set_hotkey("Mute", "false" == "true"))",
+                                     }));
+    for (const char* context : {"scene", "on", "off", "mute"}) EXPECT_TRUE(SentFor(context, "showAlert").empty());
+}
+
+TEST_F(Plugin, WithLumetraClosedADialSaysSoAndItsPushesAndTurnsAlert) {
+    plugin->WillAppear(kScene, "d", DialAppearance("Intro"), "dev");
+    fake_desktop::ShowLumetra("");
+    ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) {
+        const auto strips = Strips(m);
+        return !strips.empty() && strips.back() == "Intro|Lumetra closed";
+    }));
+    lumetra.TakeScripts();
+    plugin->DialDown(kScene, "d", json::object(), "dev");
+    plugin->TouchTap(kScene, "d", {{"tapPos", {1, 1}}, {"hold", false}}, "dev");
+    plugin->DialRotate(kScene, "d", {{"ticks", 1}, {"pressed", false}}, "dev");
+    EXPECT_TRUE(lumetra.TakeScripts().empty());
+    EXPECT_EQ(SentFor("d", "showAlert").size(), 3u);
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "d"), "Intro");
+}
+
 }  // namespace

@@ -42,6 +42,19 @@ public:
                       const std::string& d) override {
         Record("SendToPlugin", a, c, p.dump(), d);
     }
+    void DialRotate(const std::string& a, const std::string& c, const nlohmann::json& p,
+                    const std::string& d) override {
+        Record("DialRotate", a, c, p.dump(), d);
+    }
+    void DialDown(const std::string& a, const std::string& c, const nlohmann::json& p, const std::string& d) override {
+        Record("DialDown", a, c, p.dump(), d);
+    }
+    void DialUp(const std::string& a, const std::string& c, const nlohmann::json& p, const std::string& d) override {
+        Record("DialUp", a, c, p.dump(), d);
+    }
+    void TouchTap(const std::string& a, const std::string& c, const nlohmann::json& p, const std::string& d) override {
+        Record("TouchTap", a, c, p.dump(), d);
+    }
 
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> lock(mutex);

@@ -18,6 +18,8 @@ TEST(OutboundMessages, WireTextsAreCompactAndOrdered) {
         {SetStateMessage(1, "c1"), R"({"context":"c1","event":"setState","payload":{"state":1}})"},
         {SetStateMessage(0, "c1"), R"({"context":"c1","event":"setState","payload":{"state":0}})"},
         {SetStateMessage(-3, "c1"), R"({"context":"c1","event":"setState","payload":{"state":-3}})"},
+        {SetFeedbackMessage({{"value", "On air"}, {"title", "Intro \"1\""}}, "c1"),
+         R"({"context":"c1","event":"setFeedback","payload":{"title":"Intro \"1\"","value":"On air"}})"},
         {SendToPropertyInspectorMessage("act", "c1", {{"options", {"A", "B"}}}),
          R"({"action":"act","context":"c1","event":"sendToPropertyInspector","payload":{"options":["A","B"]}})"},
         {SendToPropertyInspectorMessage("act", "c1", 5),
@@ -37,6 +39,7 @@ TEST(OutboundMessages, InvalidUtf8Throws) {
     EXPECT_THROW(SetSettingsMessage({{"lm_object_name", "\xfe"}}, "c"), nlohmann::json::type_error);
     EXPECT_THROW(RegistrationMessage("r", "\x80"), nlohmann::json::type_error);
     EXPECT_THROW(LogMessageMessage("lost \xe9t\xe9"), nlohmann::json::type_error);
+    EXPECT_THROW(SetFeedbackMessage({{"title", "cut \xc3"}}, "c"), nlohmann::json::type_error);
 }
 
 }  // namespace

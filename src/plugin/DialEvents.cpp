@@ -1,0 +1,102 @@
+// What the Stream Deck +'s dials do: a turn moves the binding through Lumetra's list, a push or
+// a tap acts as a key press does.
+
+#include <chrono>
+
+#include "log/PluginLog.h"
+#include "plugin/LumetraPlugin.h"
+#include "streamdeck/ESDConnectionManager.h"
+
+namespace {
+
+// A turn uses the list Lumetra gave last, at once; one older than this is asked for again after
+// the turn, so that the next turn finds objects added since.
+constexpr std::chrono::milliseconds kDialListMaxAge{2000};
+
+}  // namespace
+
+void LumetraPlugin::DialRotate(const std::string& action, const std::string& context, const nlohmann::json& payload,
+                               const std::string&) {
+    const ActionKind kind = GetActionKind(action);
+    if (kind == ActionKind::Other) return;
+    const int ticks = payload.at("ticks").get<int>();
+    // Lumetra's lists cannot be trusted while it is closed: the turn alerts, as a press would.
+    std::optional<std::vector<std::string>> list;
+    if (IsAppRunning()) {
+        list = latestObjectLists.ListOf(kind);
+        if (!list && RefreshObjectLists()) list = latestObjectLists.ListOf(kind);
+    }
+    if (!list) {
+        if (connectionManager != nullptr) connectionManager->ShowAlert(context);
+        return;
+    }
+    const bool listIsOld = latestObjectLists.IsOlderThan(kind, kDialListMaxAge);
+    TurnDial(kind, context, *list, ticks);
+    if (listIsOld) RefreshObjectLists();
+}
+
+void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list,
+                             int ticks) {
+    ActionRegistry& registry = *RegistryFor(kind);
+    std::string turned;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (registry.visibleContexts.count(context) == 0) return;
+        const auto bound = registry.objectNames.find(context);
+        const std::string current = bound == registry.objectNames.end() ? std::string() : bound->second;
+        turned = TurnedBinding(list, current, ticks);
+        if (turned == current) return;
+        StoreLocked(registry, context, turned, false, nullptr);
+    }
+    // The strip first, as the user watches it while turning; then the choice is kept like an
+    // inspector's.
+    RedrawStrip(kind, context);
+    if (connectionManager != nullptr) connectionManager->SetSettings({{"lm_object_name", turned}}, context);
+}
+
+void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
+    if (kind == ActionKind::Other) return;
+    if (!IsAppRunning()) {
+        // The strip already says that Lumetra is closed.
+        if (connectionManager != nullptr) connectionManager->ShowAlert(context);
+        return;
+    }
+    const std::string name = LookupObjectName(kind, context);
+    switch (kind) {
+        case ActionKind::Scene: SwitchToScene(context, name); break;
+        case ActionKind::Hotkey: PressHotkey(context, name, true); break;
+        case ActionKind::Output: {
+            std::optional<StripFeedback> shown;
+            {
+                ActionRegistry& registry = outputRegistry;
+                std::lock_guard<std::mutex> lock(registry.mutex);
+                const auto strip = registry.dialStrips.find(context);
+                if (strip != registry.dialStrips.end()) shown = strip->second;
+            }
+            SetOutput(context, name, OutputWantedFromStrip(shown ? &*shown : nullptr));
+            break;
+        }
+        case ActionKind::Other: break;
+    }
+}
+
+void LumetraPlugin::DialDown(const std::string& action, const std::string& context, const nlohmann::json&,
+                             const std::string&) {
+    PushDial(GetActionKind(action), context);
+}
+
+void LumetraPlugin::DialUp(const std::string& action, const std::string& context, const nlohmann::json&,
+                           const std::string&) {
+    if (GetActionKind(action) != ActionKind::Hotkey || !IsAppRunning()) return;
+    PressHotkey(context, LookupObjectName(ActionKind::Hotkey, context), false);
+}
+
+void LumetraPlugin::TouchTap(const std::string& action, const std::string& context, const nlohmann::json&,
+                             const std::string&) {
+    const ActionKind kind = GetActionKind(action);
+    PushDial(kind, context);
+    // A tap is a press and its release.
+    if (kind == ActionKind::Hotkey && IsAppRunning()) {
+        PressHotkey(context, LookupObjectName(kind, context), false);
+    }
+}
