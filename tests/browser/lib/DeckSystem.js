@@ -4,13 +4,15 @@
 
 import path from 'node:path';
 
+import { DEVICES } from '../../../tools/streamdeck-sim/lib/Profile.js';
 import { Session } from '../../../tools/streamdeck-sim/lib/Session.js';
 import { startWebView } from '../../../tools/streamdeck-sim/web/WebView.js';
 import { BUNDLE, ROOT } from './paths.js';
 import { startXvfb } from './xvfb.js';
 
 export class DeckSystem {
-    // `keys`: simulator key specs ({ id, kind, name }); `collection`: the stand-in's start file.
+    // `keys`: simulator key specs ({ id, kind, name }); `dials`: the same for dials, on a Stream
+    // Deck + (`device`: "plus"); `collection`: the stand-in's start file.
     static async start(options) {
         const system = new DeckSystem();
         try {
@@ -22,7 +24,7 @@ export class DeckSystem {
         return system;
     }
 
-    async #start({ keys, collection }) {
+    async #start({ keys, dials = [], device = 'standard', collection }) {
         const bin = path.resolve(ROOT, process.env.LUMETRA_BUILD_DIR ?? 'build', 'bin');
         this.xvfb = await startXvfb();
         process.env.DISPLAY = this.xvfb.display;
@@ -30,9 +32,12 @@ export class DeckSystem {
             pluginExe: path.join(bin, 'lumetra-plugin'),
             lumetraExe: path.join(bin, 'lumetra-sim'),
             collection,
+            device: DEVICES[device],
+            bundleDir: BUNDLE,
         });
         await this.session.begin();
         for (const key of keys) this.session.app.addKey(key);
+        for (const dial of dials) this.session.app.addDial(dial);
         await this.session.startLumetra();
         await this.session.startPlugin();
         this.web = await startWebView(this.session.app, { bundleDir: BUNDLE });

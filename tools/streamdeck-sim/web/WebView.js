@@ -1,7 +1,8 @@
 // The deck as a web page beside the terminal: an HTTP server on 127.0.0.1 that serves the page, the
 // plugin bundle's files (key images, inspector page), the deck's state as a stream of server-sent
-// events, and two actions: press a key, open a key's inspector. The inspector page runs in the
-// browser and connects to the simulator's WebSocket server like any other inspector.
+// events, and the person's actions: press a key, turn, push or tap a dial, open an inspector. The
+// inspector page runs in the browser and connects to the simulator's WebSocket server like any
+// other inspector.
 
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -56,6 +57,7 @@ export function createWebHandler(app, { bundleDir = REPOSITORY_BUNDLE } = {}) {
 
     function keyAction(key, verb, response) {
         if (!key.visible) return reply(response, 409, { error: `key "${key.id}" is not on the page` });
+        if (verb === 'press' && key.controller !== 'Keypad') return reply(response, 409, { error: `"${key.id}" is a dial` });
         if (verb === 'press') {
             app.keyDown(key);
             app.keyUp(key);
@@ -68,6 +70,23 @@ export function createWebHandler(app, { bundleDir = REPOSITORY_BUNDLE } = {}) {
         return reply(response, 200, { page, launch: app.openInspector(key) });
     }
 
+    // "turn?ticks=N" (negative: left), "push" (down and up), "tap" (with "?hold=1", a long touch).
+    function dialAction(dial, verb, query, response) {
+        if (dial.controller !== 'Encoder') return reply(response, 409, { error: `"${dial.id}" is a key` });
+        if (!dial.visible) return reply(response, 409, { error: `dial "${dial.id}" is not on the page` });
+        if (verb === 'turn') {
+            const ticks = Number(query.get('ticks'));
+            if (!Number.isInteger(ticks) || ticks === 0) return reply(response, 400, { error: 'ticks: a whole number other than 0' });
+            app.dialRotate(dial, ticks);
+        } else if (verb === 'push') {
+            app.dialDown(dial);
+            app.dialUp(dial);
+        } else {
+            app.touchTap(dial, { hold: query.get('hold') === '1' });
+        }
+        return reply(response, 204);
+    }
+
     async function handle(request, response) {
         const url = new URL(request.url, 'http://127.0.0.1');
         const route = url.pathname;
@@ -78,6 +97,12 @@ export function createWebHandler(app, { bundleDir = REPOSITORY_BUNDLE } = {}) {
                 const key = app.keys.get(decodeURIComponent(keyRoute[1]));
                 if (!key) return reply(response, 404, { error: 'no such key' });
                 return keyAction(key, keyRoute[2], response);
+            }
+            const dialRoute = route.match(/^\/dials\/([^/]+)\/(turn|push|tap)$/);
+            if (request.method === 'POST' && dialRoute) {
+                const dial = app.keys.get(decodeURIComponent(dialRoute[1]));
+                if (!dial) return reply(response, 404, { error: 'no such dial' });
+                return dialAction(dial, dialRoute[2], url.searchParams, response);
             }
             if (request.method !== 'GET') return reply(response, 405, { error: 'method not allowed' });
             if (route === '/') return await serveFile(response, PAGE_DIR, 'index.html');

@@ -1,5 +1,6 @@
-// The deck page: draws the keys from the simulator's state stream, presses a key when it is
-// clicked, and shows the selected key's property inspector beside the grid.
+// The deck page: draws the keys (and a Stream Deck +'s dials with their touch strip) from the
+// simulator's state stream, presses a key when it is clicked, turns, pushes or taps a dial, and
+// shows the selected key's or dial's property inspector beside the deck.
 'use strict';
 
 const ALERT_MS = 1500;
@@ -19,6 +20,8 @@ class DeckPage {
   constructor(document) {
     this.document = document;
     this.grid = document.getElementById('grid');
+    this.dialRow = document.getElementById('dials');
+    this.dialSlots = []; // by column
     this.panel = document.getElementById('inspector');
     this.heading = document.getElementById('inspector-heading');
     this.slots = new Map(); // "column,row" → slot element
@@ -29,8 +32,138 @@ class DeckPage {
 
   render(deck) {
     this.layOut(deck.device);
+    this.document.getElementById('deck-heading').textContent = deck.device.name;
     const byPlace = new Map(deck.keys.map((key) => [`${key.column},${key.row}`, key]));
     for (const [place, slot] of this.slots) this.fill(slot, byPlace.get(place));
+    this.layOutDials(deck.device.dials);
+    const byColumn = new Map(deck.dials.map((dial) => [dial.column, dial]));
+    this.dialSlots.forEach((slot, column) => this.fillDial(slot, byColumn.get(column)));
+  }
+
+  layOutDials(count) {
+    if (count === this.dialSlots.length) return;
+    this.dialSlots = Array.from({ length: count }, () => {
+      const slot = this.document.createElement('div');
+      slot.className = 'dial-slot';
+      return slot;
+    });
+    this.dialRow.hidden = count === 0;
+    this.dialRow.style.gridTemplateColumns = `repeat(${count}, var(--segment))`;
+    this.dialRow.replaceChildren(...this.dialSlots);
+  }
+
+  // A dial's segment of the strip shows its layout's items as the plugin set them: text items as
+  // text (the title on top), images on the left, bars beneath; tapping it is a touch.
+  fillDial(slot, dial) {
+    if (!dial) {
+      if (slot.dataset.dial !== '') {
+        slot.dataset.dial = '';
+        const segment = this.document.createElement('div');
+        segment.className = 'segment empty';
+        const knob = this.document.createElement('div');
+        knob.className = 'knob empty';
+        slot.replaceChildren(segment, knob);
+      }
+      return;
+    }
+    if (slot.dataset.dial !== dial.id) this.buildDial(slot, dial);
+    const segment = slot.querySelector('.segment');
+    const text = (item) => (item.value === null ? '' : String(item.value));
+    const signature = JSON.stringify([dial.items, dial.icon]);
+    if (segment.shownItems !== signature) {
+      segment.shownItems = signature;
+      const title = dial.items.find((item) => item.key === 'title');
+      const parts = [];
+      if (title) parts.push(this.stripItem('title', 'text', text(title)));
+      const row = this.document.createElement('div');
+      row.className = 'strip-row';
+      for (const item of dial.items) {
+        if (item === title) continue;
+        if (item.type === 'pixmap') {
+          const image = item.key === 'icon' && item.value === null ? dial.icon : item.value;
+          if (image) row.append(this.stripImage(item.key, image));
+        } else if (item.type === 'text') {
+          row.append(this.stripItem(item.key, 'text', text(item)));
+        } else {
+          parts.push(this.stripBar(item.key, Number(item.value ?? 0)));
+        }
+      }
+      parts.splice(title ? 1 : 0, 0, row);
+      segment.replaceChildren(...parts);
+      const shown = dial.items.filter((item) => item.type === 'text').map((item) => `${item.key} ${JSON.stringify(text(item))}`);
+      segment.setAttribute('aria-label', `Touch strip of dial ${dial.id}: ${shown.join(', ') || 'empty'}`);
+    }
+    slot.classList.toggle('selected', dial.id === this.selected);
+    const seen = this.alertsSeen.get(dial.id);
+    this.alertsSeen.set(dial.id, dial.alerts);
+    if (seen !== undefined && dial.alerts > seen) this.flashAlert(segment);
+  }
+
+  stripItem(key, type, value) {
+    const element = this.document.createElement('span');
+    element.className = `item ${type} ${key === 'title' ? 'strip-title' : ''}`;
+    element.dataset.item = key;
+    element.textContent = value;
+    return element;
+  }
+
+  stripImage(key, source) {
+    const image = this.document.createElement('img');
+    image.className = 'item pixmap';
+    image.dataset.item = key;
+    image.alt = '';
+    image.src = source;
+    return image;
+  }
+
+  stripBar(key, value) {
+    const bar = this.document.createElement('div');
+    bar.className = 'item bar';
+    bar.dataset.item = key;
+    const fill = this.document.createElement('span');
+    fill.style.width = `${Math.max(0, Math.min(100, value))}%`;
+    bar.append(fill);
+    return bar;
+  }
+
+  buildDial(slot, dial) {
+    slot.dataset.dial = dial.id;
+    const segment = this.document.createElement('button');
+    segment.type = 'button';
+    segment.className = 'segment';
+    segment.addEventListener('click', () => this.post(`/dials/${encodeURIComponent(dial.id)}/tap`));
+
+    const controls = this.document.createElement('div');
+    controls.className = 'knob';
+    const control = (label, text, path) => {
+      const button = this.document.createElement('button');
+      button.type = 'button';
+      button.textContent = text;
+      button.setAttribute('aria-label', `${label} dial ${dial.id}`);
+      button.addEventListener('click', () => this.post(`/dials/${encodeURIComponent(dial.id)}/${path}`));
+      return button;
+    };
+    const push = control('Push', '', 'push');
+    push.className = 'push';
+    controls.append(control('Turn left', '⟲', 'turn?ticks=-1'), push, control('Turn right', '⟳', 'turn?ticks=1'));
+
+    const caption = this.document.createElement('div');
+    caption.className = 'caption';
+    const name = this.document.createElement('span');
+    name.className = 'name';
+    name.textContent = dial.id;
+    caption.append(name);
+    if (dial.hasInspector) {
+      const gear = this.document.createElement('button');
+      gear.type = 'button';
+      gear.className = 'gear';
+      gear.textContent = '⚙';
+      gear.setAttribute('aria-label', `Settings of dial ${dial.id}`);
+      gear.addEventListener('click', () => this.select(dial.id, 'Dial'));
+      caption.append(gear);
+    }
+    slot.replaceChildren(segment, controls, caption);
+    this.alertsSeen.delete(dial.id);
   }
 
   layOut({ columns, rows }) {
@@ -139,19 +272,20 @@ class DeckPage {
 
   // Opens the key's inspector in the simulator and loads the bundle's page for it, handing it the
   // arguments the application gives an inspector.
-  async select(id) {
+  async select(id, what = 'Key') {
     if (id === this.selected) return;
     const answer = await this.post(`/keys/${encodeURIComponent(id)}/inspector`);
     this.selected = id;
     for (const slot of this.slots.values()) slot.classList.toggle('selected', slot.dataset.key === id);
+    for (const slot of this.dialSlots) slot.classList.toggle('selected', slot.dataset.dial === id);
     const frame = this.document.createElement('iframe');
-    frame.title = `Property inspector of key ${id}`;
+    frame.title = `Property inspector of ${what.toLowerCase()} ${id}`;
     frame.addEventListener('load', () => {
       const { port, uuid, registerEvent, info, actionInfo } = answer.launch;
       frame.contentWindow.connectElgatoStreamDeckSocket(port, uuid, registerEvent, info, actionInfo);
     }, { once: true });
     frame.src = answer.page;
-    this.heading.textContent = `Key ${id}`;
+    this.heading.textContent = `${what} ${id}`;
     this.panel.replaceChildren(this.heading, frame);
   }
 
