@@ -48,28 +48,20 @@ AppWindowInfo ScanAppWindow() {
 AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
                                     const std::function<bool(platform::WindowHandle)>& unchanged) {
     platform::WindowHandle known;
-    std::string lastTitle;
+    AppWindowInfo kept;
     {
         const std::lock_guard<std::mutex> lock(mutex);
         const bool fresh = scanned && now - lastFullScan < kFullScanEvery;
         known = fresh ? window : 0;
-        if (known != 0 && titleWindow == known) lastTitle = title;
+        if (known != 0 && unchanged && lastRead.window == known) kept = lastRead;
     }
     if (known != 0) {
+        if (kept.window != 0 && unchanged(known)) return kept;
         AppWindowInfo info;
-        if (!lastTitle.empty() && unchanged && unchanged(known)) {
-            ParseAppTitle(lastTitle, info);
-            info.window = known;
-            return info;
-        }
-        platform::WindowText text = platform::GetWindowClassAndTitle(known);
+        const platform::WindowText text = platform::GetWindowClassAndTitle(known);
         if (text.className == kAppWindowClass && ParseAppTitle(text.title, info)) {
             info.window = known;
-            if (unchanged) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                titleWindow = known;
-                title = std::move(text.title);
-            }
+            if (unchanged) Keep(info);
             return info;
         }
     }
@@ -82,7 +74,13 @@ AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
         lastFullScan = now;
         scanned = true;
     }
+    if (unchanged) lastRead = info;
     return info;
+}
+
+void AppWindowMemory::Keep(const AppWindowInfo& info) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    lastRead = info;
 }
 
 platform::WindowHandle AppWindowMemory::Remembered() const {

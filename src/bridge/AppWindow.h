@@ -37,7 +37,7 @@ public:
 
     // A second Lumetra window that comes before the remembered one in the desktop's order is
     // found at the next full scan: at most this long after it appeared.
-    static constexpr std::chrono::milliseconds kFullScanEvery{2000};
+    static constexpr std::chrono::milliseconds kFullScanEvery{5000};
 
     // The remembered window's state while it still has Lumetra's class and title marker and the
     // last full scan is younger than kFullScanEvery; otherwise a full scan (ScanAppWindow), whose
@@ -45,22 +45,24 @@ public:
     // Lumetra window has appeared before the remembered one since the last full scan.
     //
     // `unchanged`, when given, says whether the remembered window is known not to have changed
-    // since this caller's previous look (a watcher would have said so). Then the title this caller
-    // read last stands for a new read, and the look asks the desktop nothing. Only one thread may
-    // pass it: the titles kept are that thread's reads, in order.
+    // since this caller's previous look (a watcher would have said so). Then what this caller read
+    // last stands for a new read, as it was parsed then: the look asks the desktop nothing, and
+    // the title is neither parsed nor its output names echoed again. Only one thread may pass it:
+    // the state kept is that thread's reads (full scans included), in order.
     AppWindowInfo Look(Clock::time_point now = Clock::now(),
                        const std::function<bool(platform::WindowHandle)>& unchanged = nullptr);
 
     platform::WindowHandle Remembered() const;
 
 private:
+    void Keep(const AppWindowInfo& info);
+
     mutable std::mutex mutex;
     platform::WindowHandle window = 0;  // guarded by mutex
     bool scanned = false;               // guarded by mutex
     Clock::time_point lastFullScan;     // guarded by mutex: when the newest full scan began
-    // guarded by mutex: the title the `unchanged` caller last read, and of which window
-    platform::WindowHandle titleWindow = 0;
-    std::string title;
+    // guarded by mutex: what the `unchanged` caller last read (its window is never 0 once read)
+    AppWindowInfo lastRead;
 };
 
 // A look through the process's one memory: the state sweep and the key presses share it;

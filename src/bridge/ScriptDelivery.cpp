@@ -55,7 +55,8 @@ Delivery AnnounceScriptFile(platform::WindowHandle window, const std::filesystem
 
 Delivery SendScript(const std::string& script) {
     if (script.empty()) return Delivery::NoScript;
-    const AppWindowInfo info = ScanAppWindow();
+    // The remembered window, as the sweep sees it: one round trip instead of a desktop scan.
+    const AppWindowInfo info = LookAtAppWindow();
     if (info.window == 0) return Delivery::NoLumetra;
     const std::optional<std::filesystem::path> scriptFile = WriteScriptFile(script);
     if (!scriptFile) return Delivery::NotWritten;

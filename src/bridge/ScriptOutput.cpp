@@ -49,7 +49,8 @@ std::filesystem::path PrepareOutputFile(std::string& script, const std::string& 
 Delivery RunScriptForOutput(const std::string& script, const std::filesystem::path& outputPath,
                             const ScriptOutputCallback& callback) {
     if (script.empty()) return Delivery::NoScript;
-    const AppWindowInfo info = ScanAppWindow();
+    // The remembered window, as the sweep sees it: one round trip instead of a desktop scan.
+    const AppWindowInfo info = LookAtAppWindow();
     if (info.window == 0) return Delivery::NoLumetra;
     const std::optional<std::filesystem::path> scriptFile = WriteScriptFile(script, &outputPath);
     if (!scriptFile) return Delivery::NotWritten;

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "bridge/ScriptDelivery.h"
+#include "bridge/ScriptOutput.h"
 #include "support/FakeDesktop.h"
 #include "support/TestFolders.h"
 
@@ -58,6 +60,37 @@ TEST_F(ScriptDelivery, AScriptThatIsNotTakenIsRemovedAtOnce) {
     EXPECT_EQ(SendScript(""), Delivery::NoScript);
     fake_desktop::ShowLumetra("");
     EXPECT_EQ(SendScript("x"), Delivery::NoLumetra);
+}
+
+// A press goes to the window the sweep remembers, found with one read of it rather than a scan of
+// the desktop; a window that went is replaced by the one a scan finds.
+TEST_F(ScriptDelivery, PressesReachTheRememberedWindowWithoutScanningTheDesktop) {
+    const std::pair<const char*, std::function<Delivery()>> senders[] = {
+        {"SendScript", [] { return SendScript("x"); }},
+        {"RunScriptForOutput", [] { return RunScriptForOutput("x", TempFolder() / "out", [](const nlohmann::json&) {}); }},
+    };
+    // Not taken: the answer's wait is not what this is about.
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::TimedOut);
+    for (const auto& [name, send] : senders) {
+        SCOPED_TRACE(name);
+        fake_desktop::ShowLumetra("");  // a full scan now, so that the next one is seconds away
+        EXPECT_EQ(send(), Delivery::NoLumetra);
+        fake_desktop::ShowLumetra("Intro - Lumetra");
+        send();
+        const int scans = fake_desktop::EnumerationCount();
+        EXPECT_EQ(send(), Delivery::TimedOut);
+        EXPECT_EQ(send(), Delivery::TimedOut);
+        EXPECT_EQ(fake_desktop::EnumerationCount(), scans);
+
+        fake_desktop::SetWindows({{0x300, "KorvaneWindow", "Intro - Lumetra"}});
+        EXPECT_EQ(send(), Delivery::TimedOut);
+        EXPECT_EQ(fake_desktop::EnumerationCount(), scans + 1);
+        const auto records = fake_desktop::TakeCopyData();
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records[2].window, 0x200u);
+        EXPECT_EQ(records[3].window, 0x300u);
+    }
+    fake_desktop::SetCopyDataResult(platform::CopyDataResult::Taken);
 }
 
 TEST_F(ScriptDelivery, ScriptFilesAreTheOwnersAlone) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bridge/AppWindow.h"
+#include "log/StandardOutputEcho.h"
 #include "support/FakeDesktop.h"
 
 namespace {
@@ -108,19 +109,17 @@ TEST_F(Memory, WithoutLumetraEveryLookScansSoItIsFoundAtOnce) {
 }
 
 // The sweep's look while a watcher vouches that Lumetra's window has not changed: no read at all,
-// the title last read stands; a look of another caller neither uses nor replaces it.
+// what the sweep last read stands (a full scan counts as a read); a look of another caller neither
+// uses nor replaces it.
 TEST_F(Memory, AWindowKnownUnchangedIsNotReadAgainUntilTheNextFullScan) {
     bool unchanged = true;
     const auto vouch = [&](platform::WindowHandle window) { return unchanged && window == 0x200; };
     fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream]"}});
     ASSERT_EQ(memory.Look(start, vouch).window, 0x200u);  // the full scan
-    int reads = fake_desktop::TitleReadCount();
-    EXPECT_EQ(memory.Look(start + 10ms, vouch).sceneName, "Intro");  // the first read of the window
-    EXPECT_EQ(fake_desktop::TitleReadCount(), reads + 1);
 
     // Changed behind the vouching's back: what was read last stands, unasked.
     fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra"}});
-    reads = fake_desktop::TitleReadCount();
+    const int reads = fake_desktop::TitleReadCount();
     const int scans = fake_desktop::EnumerationCount();
     AppWindowInfo info = memory.Look(start + 20ms, vouch);
     EXPECT_EQ(info.window, 0x200u);
@@ -134,12 +133,37 @@ TEST_F(Memory, AWindowKnownUnchangedIsNotReadAgainUntilTheNextFullScan) {
 
     unchanged = false;
     EXPECT_EQ(memory.Look(start + 50ms, vouch).sceneName, "Live");
+    EXPECT_EQ(fake_desktop::TitleReadCount(), reads + 2);
     unchanged = true;
     fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Outro - Lumetra"}});
     EXPECT_EQ(memory.Look(start + 60ms, vouch).sceneName, "Live");
     // The full scan comes all the same, and the title with it.
     EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery, &info), 1);
     EXPECT_EQ(info.sceneName, "Outro");
+}
+
+// The output names go to standard output when the sweep reads the title, not again while the
+// title it read stands; what the keys get is the same either way.
+TEST_F(Memory, ATitleThatStandsIsNotEchoedAgain) {
+    const auto vouch = [](platform::WindowHandle) { return true; };
+    const auto never = [](platform::WindowHandle) { return false; };
+    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream| Record ]"}});
+    const auto echoed = [](const std::function<AppWindowInfo()>& look, AppWindowInfo* info) {
+        StandardOutputEcho::Process().Flush(std::chrono::seconds(10));  // what earlier tests echoed
+        testing::internal::CaptureStdout();
+        *info = look();
+        StandardOutputEcho::Process().Flush(std::chrono::seconds(10));  // the echo writes on a thread of its own
+        return testing::internal::GetCapturedStdout();
+    };
+    AppWindowInfo scanned, read, kept;
+    EXPECT_EQ(echoed([&] { return memory.Look(start, vouch); }, &scanned), "Stream\n Record \n");
+    EXPECT_EQ(echoed([&] { return memory.Look(start + 10ms, never); }, &read), "Stream\n Record \n");
+    EXPECT_EQ(echoed([&] { return memory.Look(start + 20ms, vouch); }, &kept), "");
+    for (const AppWindowInfo* info : {&scanned, &read, &kept}) {
+        EXPECT_EQ(info->window, 0x200u);
+        EXPECT_EQ(info->sceneName, "Intro");
+        EXPECT_EQ(info->outputNames, (Names{"Stream", "Record"}));
+    }
 }
 
 // Several threads look at once (the sweep, a key press, an inspector) while Lumetra changes.
