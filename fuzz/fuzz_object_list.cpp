@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bridge/ScriptOutput.h"
+#include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "text/JsonNesting.h"
@@ -25,14 +26,13 @@ void Require(bool condition) {
 struct Kind {
     const char* action;
     ActionKind kind;
-    const char* member;
 };
 
 const Kind kKinds[] = {
-    {"com.korvane.lumetra.scene", ActionKind::Scene, "scenes"},
-    {"com.korvane.lumetra.hotkey", ActionKind::Hotkey, "hotkeys"},
-    {"com.korvane.lumetra.output", ActionKind::Output, "outputs"},
-    {"com.example.other", ActionKind::Other, nullptr},
+    {"com.korvane.lumetra.scene", ActionKind::Scene},
+    {"com.korvane.lumetra.hotkey", ActionKind::Hotkey},
+    {"com.korvane.lumetra.output", ActionKind::Output},
+    {"com.example.other", ActionKind::Other},
 };
 
 // One plugin for the whole run, linked to a manager that never connects, so that every command
@@ -46,21 +46,16 @@ LumetraPlugin& Plugin() {
     return *plugin;
 }
 
-// The name the key must have afterwards: the first listed one when the answer is well formed and
-// does not list the current name, the current one in every other case.
-std::string ExpectedBinding(const std::string& text, const char* member, bool autoSelect, const std::string& current) {
-    if (member == nullptr || !autoSelect || !JsonNestingWithin(text)) return current;
+// The name the key must have afterwards, by the plugin's own list rules: what an inspector's
+// auto-selection picks from a well-formed answer, the current name in every other case. The
+// fuzzing is of the way there: parsing, the output file, the callback, the registry.
+std::string ExpectedBinding(const std::string& text, ActionKind kind, bool autoSelect, const std::string& current) {
+    if (!autoSelect || !JsonNestingWithin(text)) return current;
     const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object() || !answer.contains(member)) return current;
-    const nlohmann::json& list = answer[member];
-    if (!list.is_array() || list.empty()) return current;
-    for (const nlohmann::json& name : list) {
-        if (!name.is_string()) return current;
-    }
-    for (const nlohmann::json& name : list) {
-        if (name == current) return current;
-    }
-    return list.front().get<std::string>();
+    if (answer.is_discarded()) return current;
+    const std::optional<std::vector<std::string>> list = ListInAnswer(kind, answer);
+    if (!list) return current;
+    return AutoSelection(*list, current).value_or(current);
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(callbacks == 1);
     Require(!std::filesystem::exists(output));
     if (kind.kind != ActionKind::Other) {
-        Require(plugin.LookupObjectName(kind.kind, context) == ExpectedBinding(text, kind.member, autoSelect, current));
+        Require(plugin.LookupObjectName(kind.kind, context) == ExpectedBinding(text, kind.kind, autoSelect, current));
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "plugin/DialRules.h"
+#include "plugin/StateRules.h"
 
 struct ActionRegistry {
     // Context to object name, in byte order of the context; names are never empty.

@@ -1,9 +1,10 @@
-// What the Stream Deck +'s dials do: a turn moves the binding through Lumetra's list, a push or
-// a tap acts as a key press does.
+// What the Stream Deck +'s dials do: a turn moves the binding through Lumetra's list (ListRules),
+// a push or a tap acts as a key press does (PressRules, carried out in KeyPresses.cpp).
 
 #include <chrono>
 
 #include "log/PluginLog.h"
+#include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
@@ -54,32 +55,6 @@ void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const 
     if (connectionManager != nullptr) connectionManager->SetSettings({{"lm_object_name", turned}}, context);
 }
 
-void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
-    if (kind == ActionKind::Other) return;
-    if (!IsAppRunning()) {
-        // The strip already says that Lumetra is closed.
-        if (connectionManager != nullptr) connectionManager->ShowAlert(context);
-        return;
-    }
-    const std::string name = LookupObjectName(kind, context);
-    switch (kind) {
-        case ActionKind::Scene: SwitchToScene(context, name); break;
-        case ActionKind::Hotkey: PressHotkey(context, name, true); break;
-        case ActionKind::Output: {
-            std::optional<StripFeedback> shown;
-            {
-                ActionRegistry& registry = outputRegistry;
-                std::lock_guard<std::mutex> lock(registry.mutex);
-                const auto strip = registry.dialStrips.find(context);
-                if (strip != registry.dialStrips.end()) shown = strip->second;
-            }
-            SetOutput(context, name, OutputWantedFromStrip(shown ? &*shown : nullptr));
-            break;
-        }
-        case ActionKind::Other: break;
-    }
-}
-
 void LumetraPlugin::DialDown(const std::string& action, const std::string& context, const nlohmann::json&,
                              const std::string&) {
     PushDial(GetActionKind(action), context);
@@ -87,16 +62,12 @@ void LumetraPlugin::DialDown(const std::string& action, const std::string& conte
 
 void LumetraPlugin::DialUp(const std::string& action, const std::string& context, const nlohmann::json&,
                            const std::string&) {
-    if (GetActionKind(action) != ActionKind::Hotkey || !IsAppRunning()) return;
-    PressHotkey(context, LookupObjectName(ActionKind::Hotkey, context), false);
+    ReleaseDial(GetActionKind(action), context);
 }
 
 void LumetraPlugin::TouchTap(const std::string& action, const std::string& context, const nlohmann::json&,
                              const std::string&) {
-    const ActionKind kind = GetActionKind(action);
-    PushDial(kind, context);
-    // A tap is a press and its release.
-    if (kind == ActionKind::Hotkey && IsAppRunning()) {
-        PressHotkey(context, LookupObjectName(kind, context), false);
-    }
+    // A tap is a push and its release.
+    PushDial(GetActionKind(action), context);
+    ReleaseDial(GetActionKind(action), context);
 }

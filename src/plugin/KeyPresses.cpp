@@ -1,23 +1,14 @@
-// What a key press does: each request to Lumetra is a filled script template.
+// Presses and releases of keys and dials: the rules in PressRules decide, this file carries
+// their answer out. Each request to Lumetra is a filled script template.
 
 #include "bridge/AppWindow.h"
 #include "bridge/ScriptDelivery.h"
-#include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
+#include "plugin/PressRules.h"
 #include "streamdeck/ESDConnectionManager.h"
 
 namespace {
-
-// Whether Lumetra is there; when it is not, the key says so and shows nothing as active.
-bool AppRunningOrReported(ESDConnectionManager* manager, ActionKind kind, const std::string& context) {
-    if (IsAppRunning()) return true;
-    if (manager != nullptr) {
-        manager->ShowAlert(context);
-        if (kind == ActionKind::Scene || kind == ActionKind::Output) manager->SetState(0, context);
-    }
-    return false;
-}
 
 Delivery SendFilledTemplate(const char* templateName, const Placeholders& values) {
     try {
@@ -27,13 +18,6 @@ Delivery SendFilledTemplate(const char* templateName, const Placeholders& values
         plugin_log::Warning(std::string("script file not written: ") + error.what());
         return Delivery::NotWritten;
     }
-}
-
-// Inside a multi-action the user chose the output's state for that step; elsewhere the key shows
-// the output's state and a press asks for the opposite.
-bool OutputWanted(const nlohmann::json& payload) {
-    if (payload.is_object() && payload.contains("userDesiredState")) return payload["userDesiredState"] == 1;
-    return payload.at("state") == 0;
 }
 
 const char* KindWord(ActionKind kind) {
@@ -62,49 +46,48 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     if (connectionManager != nullptr) connectionManager->ShowAlert(context);
 }
 
-void LumetraPlugin::SwitchToScene(const std::string& context, const std::string& name) {
-    ReportPress(ActionKind::Scene, context, name, SendFilledTemplate(kSwitchToSceneTemplate, {{"OBJECT_NAME", name}}));
-}
-
-void LumetraPlugin::SetOutput(const std::string& context, const std::string& name, bool enable) {
-    ReportPress(ActionKind::Output, context, name,
-                SendFilledTemplate(kToggleOutputTemplate,
-                                   {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}));
-}
-
-void LumetraPlugin::PressHotkey(const std::string& context, const std::string& name, bool down) {
-    const Delivery delivery =
-        SendFilledTemplate(kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", down ? "true" : "false"}});
-    // The press already said whether Lumetra has the hotkey; the release alerts only when it got lost.
-    if (down || delivery != Delivery::Taken) ReportPress(ActionKind::Hotkey, context, name, delivery);
+void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const std::string& name,
+                             const PressReaction& reaction) {
+    if (reaction.alert && connectionManager != nullptr) connectionManager->ShowAlert(context);
+    if (reaction.script) {
+        const Delivery delivery = SendFilledTemplate(reaction.script->templateName, reaction.script->values);
+        if (!reaction.script->alertOnlyWhenLost || delivery != Delivery::Taken) {
+            ReportPress(kind, context, name, delivery);
+        }
+    }
+    if (reaction.state && connectionManager != nullptr) connectionManager->SetState(*reaction.state, context);
 }
 
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    if (!AppRunningOrReported(connectionManager, kind, context)) return;
-    const std::string name = LookupObjectName(kind, context);
-    switch (kind) {
-        case ActionKind::Scene:
-            SwitchToScene(context, name);
-            if (connectionManager != nullptr) connectionManager->SetState(1, context);
-            break;
-        case ActionKind::Hotkey: PressHotkey(context, name, true); break;
-        case ActionKind::Output: SetOutput(context, name, OutputWanted(payload)); break;
-        case ActionKind::Other: break;
-    }
+    const bool running = IsAppRunning();
+    const std::string name = running ? LookupObjectName(kind, context) : std::string();
+    CarryOut(kind, context, name, KeyDownReaction(kind, running, name, payload));
 }
 
 void LumetraPlugin::KeyUp(const std::string& action, const std::string& context, const nlohmann::json&,
                           const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    if (!AppRunningOrReported(connectionManager, kind, context)) return;
-    switch (kind) {
-        case ActionKind::Scene:
-            if (connectionManager != nullptr) connectionManager->SetState(1, context);
-            break;
-        case ActionKind::Hotkey: PressHotkey(context, LookupObjectName(kind, context), false); break;
-        case ActionKind::Output:
-        case ActionKind::Other: break;
+    const bool running = IsAppRunning();
+    const std::string name = running ? LookupObjectName(kind, context) : std::string();
+    CarryOut(kind, context, name, KeyUpReaction(kind, running, name));
+}
+
+void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
+    const bool running = IsAppRunning();
+    const std::string name = running ? LookupObjectName(kind, context) : std::string();
+    std::optional<StripFeedback> shown;
+    if (ActionRegistry* registry = RegistryFor(kind)) {
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        const auto strip = registry->dialStrips.find(context);
+        if (strip != registry->dialStrips.end()) shown = strip->second;
     }
+    CarryOut(kind, context, name, DialPushReaction(kind, running, name, shown ? &*shown : nullptr));
+}
+
+void LumetraPlugin::ReleaseDial(ActionKind kind, const std::string& context) {
+    const bool running = IsAppRunning();
+    const std::string name = running ? LookupObjectName(kind, context) : std::string();
+    CarryOut(kind, context, name, DialReleaseReaction(kind, running, name));
 }

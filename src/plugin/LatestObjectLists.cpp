@@ -2,27 +2,12 @@
 
 #include <algorithm>
 
-const char* ListMemberFor(ActionKind kind) {
-    switch (kind) {
-        case ActionKind::Scene: return "scenes";
-        case ActionKind::Hotkey: return "hotkeys";
-        case ActionKind::Output: return "outputs";
-        case ActionKind::Other: break;
-    }
-    return nullptr;
-}
-
-bool IsListOfNames(const nlohmann::json& list) {
-    if (!list.is_array()) return false;
-    return std::all_of(list.begin(), list.end(), [](const nlohmann::json& name) { return name.is_string(); });
-}
+#include "plugin/ListRules.h"
 
 void LatestObjectLists::Remember(const nlohmann::json& answer) {
-    if (!answer.is_object()) return;
     for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
-        const auto member = answer.find(ListMemberFor(kind));
-        if (member == answer.end() || !IsListOfNames(*member)) continue;
-        std::vector<std::string> names = member->get<std::vector<std::string>>();
+        std::optional<std::vector<std::string>> names = ListInAnswer(kind, answer);
+        if (!names) continue;
         std::lock_guard<std::mutex> lock(mutex);
         lists[static_cast<std::size_t>(kind)] = std::move(names);
         rememberedAt[static_cast<std::size_t>(kind)] = Clock::now();

@@ -33,9 +33,3 @@ private:
     std::array<std::optional<std::vector<std::string>>, 3> lists;
     std::array<Clock::time_point, 3> rememberedAt{};
 };
-
-// The answer's member for a kind's list: "scenes", "hotkeys", "outputs"; null for Other.
-const char* ListMemberFor(ActionKind kind);
-
-// Whether `list` is an array of strings.
-bool IsListOfNames(const nlohmann::json& list);

@@ -18,6 +18,7 @@
 #include "plugin/ActionRegistry.h"
 #include "plugin/CallbackTimer.h"
 #include "plugin/LatestObjectLists.h"
+#include "plugin/PressRules.h"
 #include "streamdeck/ESDBasePlugin.h"
 
 class LumetraPlugin : public ESDBasePlugin {
@@ -86,14 +87,13 @@ private:
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
     // Asks Lumetra for its lists and remembers them; says whether an answer came.
     bool RefreshObjectLists();
-    // What a key's or dial's press does to its object.
-    void SwitchToScene(const std::string& context, const std::string& name);
-    void SetOutput(const std::string& context, const std::string& name, bool enable);
-    void PressHotkey(const std::string& context, const std::string& name, bool down);
-    // A dial's push or tap: the key's press, except that an output asks for the opposite of its strip.
+    // Carries out what the press rules decided for a key or dial bound to `name`.
+    void CarryOut(ActionKind kind, const std::string& context, const std::string& name,
+                  const PressReaction& reaction);
     void PushDial(ActionKind kind, const std::string& context);
+    void ReleaseDial(ActionKind kind, const std::string& context);
     // Binds a visible key whose object is not in `list` to the list's first name.
-    void AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list);
+    void AutoSelectObjectName(ActionKind kind, const std::string& context, const std::vector<std::string>& list);
     // A press whose script Lumetra did not take, or whose object Lumetra no longer lists, alerts.
     void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
     void StopInspectorTimer(const std::string& context);

@@ -5,6 +5,7 @@
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
 #include "log/RepeatingFailure.h"
+#include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 
@@ -60,33 +61,29 @@ void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::stri
     if (result.is_null()) return;
     latestObjectLists.Remember(result);
     const ActionKind kind = GetActionKind(action);
-    const char* member = ListMemberFor(kind);
-    if (member == nullptr) return;
     // An answer of another shape says nothing trustworthy: send nothing and keep the binding.
-    if (!result.is_object() || !result.contains(member) || !IsListOfNames(result[member])) return;
+    const std::optional<std::vector<std::string>> list = ListInAnswer(kind, result);
+    if (!list) return;
     // A key that went while its list was on the way is sent nothing more.
     if (!IsVisible(kind, context)) return;
-    const nlohmann::json list = result[member];
 
-    connectionManager->SendToPropertyInspector(action, context, {{"options", list}});
-    if (autoSelect) AutoSelectObjectName(kind, context, list);
+    connectionManager->SendToPropertyInspector(action, context, {{"options", *list}});
+    if (autoSelect) AutoSelectObjectName(kind, context, *list);
 }
 
-void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context, const nlohmann::json& list) {
-    if (list.empty()) return;
+void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context,
+                                         const std::vector<std::string>& list) {
     ActionRegistry* registry = RegistryFor(kind);
     {
         // Checked and rebound under one lock, so a key cannot go or be bound by the user in between.
         std::lock_guard<std::mutex> lock(registry->mutex);
         if (registry->visibleContexts.count(context) == 0) return;
         const auto bound = registry->objectNames.find(context);
-        const std::string current = bound == registry->objectNames.end() ? std::string() : bound->second;
-        for (const nlohmann::json& name : list) {
-            if (name == current) return;
-        }
-        const std::string first = list.front().get<std::string>();
-        const nlohmann::json settings = {{"lm_object_name", first}};
-        StoreLocked(*registry, context, first, true, &settings);
+        const std::optional<std::string> chosen =
+            AutoSelection(list, bound == registry->objectNames.end() ? std::string() : bound->second);
+        if (!chosen) return;
+        const nlohmann::json settings = {{"lm_object_name", *chosen}};
+        StoreLocked(*registry, context, *chosen, true, &settings);
     }
     RedrawStrip(kind, context);
 }

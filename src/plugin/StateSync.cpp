@@ -1,10 +1,10 @@
-// Scene and output keys, and every dial's strip, follow Lumetra's window title.
-
-#include <algorithm>
+// Scene and output keys, and every dial's strip, follow Lumetra's window title; StateRules
+// decides what each shows.
 
 #include "bridge/AppWindow.h"
 #include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
+#include "plugin/StateRules.h"
 #include "streamdeck/ESDConnectionManager.h"
 
 void LumetraPlugin::SyncKeyStates() {
@@ -23,7 +23,7 @@ void LumetraPlugin::SyncKeyStates() {
         for (const auto& [context, name] : sceneRegistry.objectNames) {
             if (connectionManager == nullptr) break;
             if (sceneRegistry.dialStrips.count(context) != 0) continue;
-            connectionManager->SetState(name == info.sceneName ? 1 : 0, context);
+            connectionManager->SetState(KeyStateFor(ActionKind::Scene, name, info), context);
         }
     }
     {
@@ -31,9 +31,7 @@ void LumetraPlugin::SyncKeyStates() {
         for (const auto& [context, name] : outputRegistry.objectNames) {
             if (connectionManager == nullptr) break;
             if (outputRegistry.dialStrips.count(context) != 0) continue;
-            const auto& outputs = info.outputNames;
-            const bool enabled = std::find(outputs.begin(), outputs.end(), name) != outputs.end();
-            connectionManager->SetState(enabled ? 1 : 0, context);
+            connectionManager->SetState(KeyStateFor(ActionKind::Output, name, info), context);
         }
     }
     for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {

@@ -1,0 +1,41 @@
+#include "plugin/ListRules.h"
+
+#include <algorithm>
+
+const char* ListMemberFor(ActionKind kind) {
+    switch (kind) {
+        case ActionKind::Scene: return "scenes";
+        case ActionKind::Hotkey: return "hotkeys";
+        case ActionKind::Output: return "outputs";
+        case ActionKind::Other: break;
+    }
+    return nullptr;
+}
+
+bool IsListOfNames(const nlohmann::json& list) {
+    if (!list.is_array()) return false;
+    return std::all_of(list.begin(), list.end(), [](const nlohmann::json& name) { return name.is_string(); });
+}
+
+std::optional<std::vector<std::string>> ListInAnswer(ActionKind kind, const nlohmann::json& answer) {
+    const char* member = ListMemberFor(kind);
+    if (member == nullptr || !answer.is_object()) return std::nullopt;
+    const auto list = answer.find(member);
+    if (list == answer.end() || !IsListOfNames(*list)) return std::nullopt;
+    return list->get<std::vector<std::string>>();
+}
+
+std::optional<std::string> AutoSelection(const std::vector<std::string>& list, const std::string& current) {
+    if (list.empty() || std::find(list.begin(), list.end(), current) != list.end()) return std::nullopt;
+    return list.front();
+}
+
+std::string TurnedBinding(const std::vector<std::string>& list, const std::string& current, int ticks) {
+    if (list.empty() || ticks == 0) return current;
+    const long long size = static_cast<long long>(list.size());
+    const auto found = std::find(list.begin(), list.end(), current);
+    long long from = found - list.begin();
+    if (found == list.end()) from = ticks > 0 ? -1 : size;
+    const long long to = ((from + ticks) % size + size) % size;
+    return list[static_cast<std::size_t>(to)];
+}
