@@ -59,8 +59,10 @@ if $check_crlf; then
 fi
 
 # The plugin's temporary folder is Wine's (C:\users\NAME\Temp), not the simulator's TMPDIR.
+# The simulator reads the shipped manifest, which places the actions on dials.
 touch "$work/started"
-node "$simulator/cli.js" --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" --scenario "$scenario"
+node "$simulator/cli.js" --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" --bundle "$bundle" \
+    --scenario "$scenario"
 
 if $check_crlf; then
     shopt -s nullglob
