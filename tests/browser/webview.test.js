@@ -32,6 +32,8 @@ test('serves the page and the bundle, and nothing outside them', async () => {
         ['GET', 'bundle/missing.png', 404],
         ['POST', 'keys/nobody/press', 404],
         ['POST', 'keys/scene-1/press', 409],
+        ['POST', 'dials/nobody/tap', 404],
+        ['POST', 'dials/scene-1/push', 409],
         ['DELETE', 'deck.js', 405],
     ];
     for (const [method, path, status] of cases) {

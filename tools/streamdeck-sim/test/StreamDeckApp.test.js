@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { InspectorClient } from '../lib/InspectorClient.js';
+import { isCanonical } from '../lib/wireForm.js';
 import { startApp, until, sent } from './helpers.js';
 
 test('the plugin registers exactly, then hears of the device and of every key in the platform shapes', async () => {
@@ -98,11 +99,6 @@ test('the deck applies state, alerts and settings, and reports commands it canno
     const forms = [
         ['{"event":"logMessage","payload":{"message":"m","order":{"10":1,"9":2}}}', false],
         ['{"event":"logMessage","payload":{"message":"m","order":{"9":2,"10":1}}}', true],
-        ['{"event":"logMessage","payload":{"message":"m","order":{"a":1,"a":2}}}', true],
-        ['{"event":"logMessage","payload":{"message":"m","order":{"é":1,"z":2}}}', true],
-        ['{"event":"logMessage","payload":{"message":"m","order":{"z":1,"é":2}}}', false],
-        ['{"event":"logMessage","payload":{"message":"m", "order":[]}}', true],
-        ['{"event":"logMessage","payload":{"message":"a\\/b"}}', true],
     ];
     for (const [text, fault] of forms) {
         await t.test(`${fault ? 'fault' : 'canonical'}: ${text}`, async () => {
@@ -129,6 +125,26 @@ test('the deck applies state, alerts and settings, and reports commands it canno
             await app.shutdown();
         }
     });
+});
+
+test('the canonical form is judged on the text: byte order of UTF-8 names, each name once, compact, strings and numbers as JSON.stringify writes them', () => {
+    const cases = [
+        ['{"10":1,"9":2}', true],
+        ['{"9":2,"10":1}', false],
+        ['{"a":1,"a":2}', false],
+        ['{"z":1,"é":2}', true],
+        ['{"é":1,"z":2}', false],
+        ['{"a":[{"b":1,"a":2}]}', false],
+        ['{"a":[{"a":2,"b":1}],"b":{}}', true],
+        ['{"a":1, "b":2}', false],
+        ['{"a":"x\\/y"}', false],
+        ['{"a":"\\u00e9"}', false],
+        ['{"a":"é\\n\\"\\\\"}', true],
+        ['{"a":1.0}', false],
+        ['{"a":-0.5,"b":1e+21,"c":null,"d":true}', true],
+        ['not json', false],
+    ];
+    for (const [text, canonical] of cases) assert.equal(isCanonical(text), canonical, text);
 });
 
 test('the relay carries inspector messages with the key context, and plugin messages to that key\'s inspector only', async () => {
