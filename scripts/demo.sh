@@ -18,6 +18,7 @@ fi
 tools/streamdeck-sim/install.sh
 
 args=(
+    --conformance lumetra
     --plugin "$bin/lumetra-plugin"
     --lumetra-sim "$bin/lumetra-sim"
     --profile "$simulator/profiles/default.json"

@@ -9,4 +9,5 @@ scenario=$2
 simulator=$(cd "$(dirname "$0")/../../tools/streamdeck-sim" && pwd)
 
 exec "$(dirname "$0")/../support/with-xvfb.sh" \
-    node "$simulator/cli.js" --plugin "$bin/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim" --scenario "$scenario"
+    node "$simulator/cli.js" --conformance lumetra --plugin "$bin/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim" \
+    --scenario "$scenario"

@@ -25,6 +25,7 @@ export async function startSession({ keys = [], collection = BASIC, lumetra = tr
         pluginExe: join(bin, 'lumetra-plugin'),
         lumetraExe: join(bin, 'lumetra-sim'),
         collection,
+        conformance: 'lumetra',
     });
     await session.begin();
     try {

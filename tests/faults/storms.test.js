@@ -5,7 +5,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { ACTIONS } from '../../tools/streamdeck-sim/lib/identifiers.js';
 import { SANITIZED, finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
 
 // Sends raw text on the plugin's connection, as the application would.
@@ -85,7 +84,7 @@ test('thousands of random events, then the connection closes in the middle of a 
     try {
         const pid = pluginPid(session);
         // At rest: every named key of the plugin's kinds titled, the appearances' list exchanges over.
-        const titled = (key) => key.name === '' || !ACTIONS[key.kind] || session.app.key(key.id).title !== '';
+        const titled = (key) => key.name === '' || session.app.key(key.id).kind === 'other' || session.app.key(key.id).title !== '';
         await waitFor(session, () => keys.every(titled), 30000, 'the keys titled');
         await sleep(1000);
         const baseline = processStatus(pid);

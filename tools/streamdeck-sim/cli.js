@@ -1,27 +1,37 @@
 #!/usr/bin/env node
 // The Stream Deck simulator: runs a scenario against the plugin, shows the deck in a terminal for
 // a person to press, or both (a narrated scenario, then the keys). See docs/streamdeck-sim.md.
+// The scenario runner: the platform's steps, with the Lumetra layer's steps and stand-in loaded
+// beside them.
 
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
+import { conformanceFor } from './lib/conformance/index.js';
+import { LumetraSession } from './lib/lumetra/LumetraSession.js';
+import { lumetraSteps } from './lib/lumetra/steps.js';
 import { REPOSITORY_BUNDLE } from './lib/PluginManifest.js';
 import { loadProfile, DEFAULT_DEVICE } from './lib/Profile.js';
 import { parseScenario } from './lib/ScenarioParser.js';
 import { runSteps } from './lib/ScenarioRunner.js';
-import { Session } from './lib/Session.js';
 import { compileStep } from './lib/steps.js';
 import { runInteractive } from './lib/Interactive.js';
 import { startWebView } from './web/WebView.js';
 
-const USAGE = `usage: cli.js --plugin EXE [--scenario FILE] [--profile FILE] [--lumetra-sim EXE]
-              [--collection FILE] [--bundle DIR] [--narrate] [--interactive] [--record FILE]
+const USAGE = `usage: cli.js [--plugin EXE] [--bundle DIR] [--conformance NAME] [--scenario FILE]
+              [--profile FILE] [--lumetra-sim EXE] [--collection FILE] [--narrate] [--interactive]
+              [--record FILE]
+  --plugin EXE        the plugin's executable (default: what the manifest's CodePath names, a
+                      Node.js plugin's code started with node, in the plugin's folder)
+  --conformance NAME  judge the plugin's messages also by its own promises: "lumetra" (the exact
+                      registration, the canonical wire form, none of the commands it never sends)
   --scenario FILE     run the steps of FILE; exit 0 when every expectation holds, else 1; given
                       again, the next file's steps follow in the same session
   --profile FILE      the device, its keys and dials (JSON); they appear when the plugin registers
-  --bundle DIR        the plugin's folder: its manifest places actions on dials, its files make the
-                      web page (default: package/com.korvane.lumetra.sdPlugin of this repository)
+  --bundle DIR        the plugin's folder: its manifest gives the plugin's UUID, its actions and
+                      how to start it, and places actions on dials; its files make the web page
+                      (default: package/com.korvane.lumetra.sdPlugin of this repository)
   --lumetra-sim EXE   the Lumetra stand-in that "lumetra start" starts
   --collection FILE   the stand-in's collection (default: its own)
   --narrate           pace the scenario for a watching person
@@ -38,6 +48,7 @@ function parseCommandLine() {
             'lumetra-sim': { type: 'string' },
             collection: { type: 'string' },
             bundle: { type: 'string' },
+            conformance: { type: 'string' },
             narrate: { type: 'boolean', default: false },
             interactive: { type: 'boolean', default: false },
             record: { type: 'string' },
@@ -49,12 +60,14 @@ function parseCommandLine() {
         process.exit(0);
     }
     values.scenario ??= [];
-    if (!values.plugin || (values.scenario.length === 0 && !values.interactive)) {
+    if (values.scenario.length === 0 && !values.interactive) {
         console.error(USAGE);
         process.exit(2);
     }
     return values;
 }
+
+const EXTENSIONS = [lumetraSteps];
 
 // Each file's paths are relative to that file. Throws with the file's name on a syntax error.
 function loadSteps(options) {
@@ -62,14 +75,14 @@ function loadSteps(options) {
         return options.scenario.flatMap((file) => {
             try {
                 const baseDir = dirname(resolve(file));
-                return parseScenario(readFileSync(file, 'utf8')).map((step) => compileStep(step, { baseDir }));
+                return parseScenario(readFileSync(file, 'utf8')).map((step) => compileStep(step, { baseDir, extensions: EXTENSIONS }));
             } catch (error) {
                 throw new Error(`${file}: ${error.message}`);
             }
         });
     }
     const start = options['lumetra-sim'] ? 'lumetra start\nplugin start' : 'plugin start';
-    return parseScenario(start).map((step) => compileStep(step, { baseDir: process.cwd() }));
+    return parseScenario(start).map((step) => compileStep(step, { baseDir: process.cwd(), extensions: EXTENSIONS }));
 }
 
 async function main() {
@@ -77,14 +90,17 @@ async function main() {
     const profile = options.profile ? loadProfile(options.profile) : { device: DEFAULT_DEVICE, keys: [], dials: [] };
     const bundleDir = options.bundle ? resolve(options.bundle) : REPOSITORY_BUNDLE;
     let steps;
+    let conformance;
     try {
+        conformance = conformanceFor(options.conformance);
         steps = loadSteps(options);
     } catch (error) {
         console.error(error.message);
         process.exit(2);
     }
-    const session = new Session({
-        pluginExe: resolve(options.plugin),
+    const session = new LumetraSession({
+        pluginExe: options.plugin ? resolve(options.plugin) : null,
+        conformance,
         lumetraExe: options['lumetra-sim'] ? resolve(options['lumetra-sim']) : null,
         collection: options.collection ? resolve(options.collection) : null,
         device: profile.device,

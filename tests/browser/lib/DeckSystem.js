@@ -32,6 +32,7 @@ export class DeckSystem {
             pluginExe: path.join(bin, 'lumetra-plugin'),
             lumetraExe: path.join(bin, 'lumetra-sim'),
             collection,
+            conformance: 'lumetra',
             device: DEVICES[device],
             bundleDir: BUNDLE,
         });

@@ -61,7 +61,8 @@ fi
 # The plugin's temporary folder is Wine's (C:\users\NAME\Temp), not the simulator's TMPDIR.
 # The simulator reads the shipped manifest, which places the actions on dials.
 touch "$work/started"
-node "$simulator/cli.js" --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" --bundle "$bundle" \
+node "$simulator/cli.js" --conformance lumetra --plugin "$work/lumetra-plugin" --lumetra-sim "$bin/lumetra-sim-wine" \
+    --bundle "$bundle" \
     --scenario "$scenario"
 
 if $check_crlf; then

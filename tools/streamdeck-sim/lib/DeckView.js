@@ -22,7 +22,7 @@ function cellLines(key, now, selected) {
     });
     const alert = key.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
     const inspector = key.inspector ? '✎' : ' ';
-    const state = key.kind === 'hotkey' ? '     ' : key.state === 1 ? '● on ' : '○ off';
+    const state = key.states < 2 ? '     ' : key.state === 1 ? '● on ' : '○ off';
     const status = fit(`${state}  ${alert} ${inspector}`, inner);
     const [left, right] = selected ? ['▶', '◀'] : ['│', '│'];
     const dim = key.visible ? '' : ' (hidden)';

@@ -1,22 +1,22 @@
 // One key instance as the Stream Deck application holds it: where it sits, its settings, and what
 // the plugin last made it show.
 
-import { actionFor, kindOf, stableId } from './identifiers.js';
+import { stableId } from './identifiers.js';
 
 export class Key {
-    // `kind` is "scene", "hotkey", "output" or a full action identifier; `name` fills the
-    // settings' lm_object_name unless `settings` are given.
-    constructor({ id, kind, name, settings, column, row, states }) {
+    // `action`: the full action UUID, `kind` its short name, `states` the manifest's count of
+    // images; `nameSetting`: the settings member that names the key's object, if the plugin has one.
+    constructor({ id, action, kind, settings = {}, column, row, states = 1, nameSetting = null }) {
         this.id = id;
         this.controller = 'Keypad';
-        this.action = actionFor(kind);
-        this.kind = kindOf(this.action);
+        this.action = action;
+        this.kind = kind;
         this.context = stableId(`key:${id}`);
-        this.settings = settings ?? (name === undefined ? {} : { lm_object_name: name });
+        this.settings = settings;
+        this.nameSetting = nameSetting;
         this.column = column;
         this.row = row;
-        // Scene and output keys have an on and an off image; a hotkey key has one.
-        this.states = states ?? (this.kind === 'hotkey' ? 1 : 2);
+        this.states = states;
         this.state = 0;
         this.title = '';
         // When state, title and settings last took their present values, in the record's clock.
@@ -57,7 +57,7 @@ export class Key {
     }
 
     objectName() {
-        const name = this.settings?.lm_object_name;
+        const name = this.nameSetting === null ? undefined : this.settings?.[this.nameSetting];
         return typeof name === 'string' ? name : '';
     }
 }

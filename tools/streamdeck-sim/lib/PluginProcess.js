@@ -9,15 +9,15 @@ const KEPT_STDOUT_LINES = 20;
 const KEPT_STDERR_BYTES = 64 * 1024;
 
 export class PluginProcess {
-    constructor(executable, args, { record, env = process.env } = {}) {
+    // `cwd`: where it starts, by default the executable's folder.
+    constructor(executable, args, { record, env = process.env, cwd = dirname(executable) } = {}) {
         this.executable = executable;
         this.args = args;
         this.stdoutLines = 0;
         this.stdoutTail = [];
         this.stderr = '';
         this.exit = null;
-        // Like the Stream Deck application, start it in its own folder.
-        this.child = spawn(executable, args, { cwd: dirname(executable), env, stdio: ['ignore', 'pipe', 'pipe'] });
+        this.child = spawn(executable, args, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
         record?.note(`started plugin ${executable} (pid ${this.child.pid ?? 'none'})`);
         this.exited = new Promise((resolve) => {
             this.child.on('error', (error) => {

@@ -2,6 +2,9 @@
 // interface, the plugin's launch and registration, the keys (and a Stream Deck +'s dials) of one
 // device page, the events sent to the plugin, the commands applied to the keys and dials, and the
 // relay between property inspectors and the plugin. Every message both ways goes into the record.
+// It plays the platform for any plugin: the plugin's UUID, actions and command line come from its
+// manifest, and only the platform's shapes and rules are judged here. A plugin's own promises
+// about its wire form are a conformance profile (lib/conformance) the caller may pass in.
 
 import { EventEmitter } from 'node:events';
 import { WebSocketServer } from 'ws';
@@ -10,11 +13,10 @@ import { stableId, randomId } from './identifiers.js';
 import { Dial } from './Dial.js';
 import { Key } from './Key.js';
 import { layoutItems } from './layouts.js';
-import { PluginManifest } from './PluginManifest.js';
+import { PluginManifest, REPOSITORY_BUNDLE } from './PluginManifest.js';
 import { PluginProcess } from './PluginProcess.js';
 import { DEFAULT_DEVICE } from './Profile.js';
 import { Record } from './Record.js';
-import { isCanonical } from './wireForm.js';
 
 export const PLUGIN_REGISTER_EVENT = 'registerPlugin';
 export const INSPECTOR_REGISTER_EVENT = 'registerPropertyInspector';
@@ -22,26 +24,37 @@ export const INSPECTOR_REGISTER_EVENT = 'registerPropertyInspector';
 // until then it is dropped, as an exchange begun while the key was there may still be finishing.
 export const GONE_GRACE_MS = 5000;
 
-// Commands a plugin may send; the simulator applies those the Lumetra plugin uses.
+// Commands a plugin may send to the application; those with no effect on the model are noted.
 const PLUGIN_COMMANDS = new Set([
     'setTitle', 'setState', 'showAlert', 'showOk', 'setSettings', 'getSettings',
-    'sendToPropertyInspector', 'setImage', 'logMessage', 'openUrl',
-    'setFeedback', 'setFeedbackLayout', 'setTriggerDescription',
+    'setGlobalSettings', 'getGlobalSettings', 'sendToPropertyInspector', 'setImage', 'logMessage',
+    'openUrl', 'switchToProfile', 'setFeedback', 'setFeedbackLayout', 'setTriggerDescription',
 ]);
+// Commands that name no action instance.
+const PLUGIN_WIDE_COMMANDS = new Set(['logMessage', 'openUrl', 'setGlobalSettings', 'getGlobalSettings', 'switchToProfile']);
 // Commands for a dial's touch strip; a key has none.
 const DIAL_COMMANDS = new Set(['setFeedback', 'setFeedbackLayout', 'setTriggerDescription']);
 const TRIGGER_DESCRIPTIONS = ['longTouch', 'push', 'rotate', 'touch'];
 
 export class StreamDeckApp extends EventEmitter {
-    // `bundleDir`: the plugin's folder, whose manifest says which actions may sit on a dial and
-    // with which layout; without it any action may, and a dial takes whatever items it is sent.
-    constructor({ record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS, bundleDir = null } = {}) {
+    // `bundleDir`: the plugin's folder, whose manifest gives the plugin's UUID, its actions (their
+    // states, which may sit on a dial and with which layout) and its command line.
+    // `conformance`: a plugin's own promises to judge its messages by (lib/conformance), or null
+    // for the platform's rules only. `nameSetting`: the settings member that a key's `name`
+    // fills (a shorthand of profiles and scenarios; null: keys take `settings` only).
+    constructor({
+        record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS, bundleDir = REPOSITORY_BUNDLE,
+        conformance = null, nameSetting = 'lm_object_name',
+    } = {}) {
         super();
         this.record = record;
         this.goneGraceMs = goneGraceMs;
-        this.manifest = bundleDir ? new PluginManifest(bundleDir) : null;
+        this.manifest = new PluginManifest(bundleDir);
+        this.conformance = conformance;
+        this.nameSetting = nameSetting;
         // Every logMessage the plugin sent: { at, message } in the record's clock.
         this.logMessages = [];
+        this.globalSettings = {};
         this.keys = new Map();
         this.keysByContext = new Map();
         this.inspectors = new Map();
@@ -92,7 +105,7 @@ export class StreamDeckApp extends EventEmitter {
                 size: { columns: this.device.columns, rows: this.device.rows },
                 type: this.device.type,
             }],
-            plugin: { uuid: 'com.korvane.lumetra', version: '1.0.0.0' },
+            plugin: { uuid: this.manifest.uuid, version: this.manifest.version },
         };
     }
 
@@ -105,9 +118,18 @@ export class StreamDeckApp extends EventEmitter {
         ];
     }
 
-    // Starts the plugin as the application does, or with `args` in place of its command line.
-    launchPlugin(executable, { args = this.standardArguments(), env = process.env } = {}) {
-        this.plugin = new PluginProcess(executable, args, { record: this.record, env });
+    // Starts the plugin as the application does: the manifest's code (a Node.js plugin's with node)
+    // in the plugin's folder, unless `executable` names another program (started in its own
+    // folder); `args` replace the command line, `prefixArgs` come before it.
+    launchPlugin(executable = null, { args = this.standardArguments(), prefixArgs = [], env = process.env } = {}) {
+        const launch = executable === null
+            ? this.manifest.launchCommand()
+            : { executable, prefixArgs: [], cwd: undefined };
+        this.plugin = new PluginProcess(launch.executable, [...launch.prefixArgs, ...prefixArgs, ...args], {
+            record: this.record,
+            env,
+            cwd: launch.cwd,
+        });
         this.plugin.exited.then(() => this.emit('change'));
         return this.plugin;
     }
@@ -144,7 +166,8 @@ export class StreamDeckApp extends EventEmitter {
     // the plugin is registered, else on registration.
     addKey(wanted) {
         if (this.keys.has(wanted.id)) throw new Error(`there is already a key or dial "${wanted.id}"`);
-        return this.#place(new Key(wanted.column === undefined ? { ...wanted, ...this.#freePlace() } : wanted));
+        const place = wanted.column === undefined ? this.#freePlace() : { column: wanted.column, row: wanted.row };
+        return this.#place(new Key({ ...this.#instance(wanted), ...place }));
     }
 
     // Places an action on a dial (the first free one unless `column` names it), as addKey does a key.
@@ -158,15 +181,31 @@ export class StreamDeckApp extends EventEmitter {
             throw new Error(`the ${this.device.name} has dials 0 to ${this.device.dials - 1}, not ${column}`);
         }
         if (taken.has(column)) throw new Error(`dial ${column} is taken`);
-        const dial = new Dial({ ...wanted, column });
-        if (this.manifest && !this.manifest.allowsDial(dial.action)) {
+        const dial = new Dial({ ...this.#instance(wanted), column });
+        if (!this.manifest.allowsDial(dial.action)) {
             throw new Error(`the manifest does not let ${dial.action} sit on a dial (its Controllers lack "Encoder")`);
         }
-        if (this.manifest) {
-            const name = this.manifest.encoderLayout(dial.action);
-            dial.layout = { name, items: layoutItems(name, this.manifest.bundleDir) };
-        }
+        const name = this.manifest.encoderLayout(dial.action);
+        dial.layout = { name, items: layoutItems(name, this.manifest.bundleDir) };
         return this.#place(dial);
+    }
+
+    // An action instance from a profile's entry: `kind` is the action's short name in the
+    // manifest ("scene" for "<plugin uuid>.scene") or a full action UUID; `settings`, or `name`
+    // for the settings that name the object.
+    #instance({ id, kind, name, settings }) {
+        if (name !== undefined && settings === undefined && this.nameSetting === null) {
+            throw new Error(`"${id}" gives a name, but this plugin's settings name nothing: give "settings"`);
+        }
+        const action = this.manifest.actionFor(kind);
+        return {
+            id,
+            action,
+            kind: this.manifest.kindOf(action),
+            states: this.manifest.statesOf(action),
+            settings: settings ?? (name === undefined ? {} : { [this.nameSetting]: name }),
+            nameSetting: this.nameSetting,
+        };
     }
 
     #place(key) {
@@ -410,8 +449,10 @@ export class StreamDeckApp extends EventEmitter {
             this.problem(`a second plugin connection: ${text}`);
             return null;
         }
-        if (text !== expected) {
-            this.problem(`the plugin's first message is not its registration ${expected}: ${text}`);
+        const registers = message?.event === PLUGIN_REGISTER_EVENT && message.uuid === this.pluginUUID;
+        const refusal = registers ? this.conformance?.registration?.(text, expected) : `${expected}: ${text}`;
+        if (refusal) {
+            this.problem(`the plugin's first message is not its registration ${refusal}`);
             return null;
         }
         this.pluginSocket = socket;
@@ -458,9 +499,7 @@ export class StreamDeckApp extends EventEmitter {
             this.problem(`the plugin sent text that is not JSON: ${text}`);
             return;
         }
-        if (!isCanonical(text)) {
-            this.problem(`the plugin's message is not compact with members in name order: ${text}`);
-        }
+        for (const problem of this.conformance?.message?.(text, message) ?? []) this.problem(problem);
         const event = message?.event;
         if (!PLUGIN_COMMANDS.has(event)) {
             this.problem(`the plugin sent an unknown command: ${text}`);
@@ -468,6 +507,10 @@ export class StreamDeckApp extends EventEmitter {
         }
         if (event === 'logMessage') {
             this.#log(message, text);
+            return;
+        }
+        if (PLUGIN_WIDE_COMMANDS.has(event)) {
+            this.#applyPluginWide(event, message);
             return;
         }
         const key = this.keysByContext.get(message.context);
@@ -499,6 +542,16 @@ export class StreamDeckApp extends EventEmitter {
         }
         this.#apply(key, event, message, text);
         this.emit('change', key, event);
+    }
+
+    #applyPluginWide(event, message) {
+        if (event === 'setGlobalSettings' && isObject(message.payload)) {
+            this.globalSettings = message.payload;
+        } else if (event === 'getGlobalSettings') {
+            this.#toPlugin({ event: 'didReceiveGlobalSettings', payload: { settings: this.globalSettings } });
+        } else {
+            this.record.note(`"${event}" has no effect here`);
+        }
     }
 
     // The application writes these to its own log; the simulator keeps them for expectations.

@@ -1,8 +1,8 @@
 // Turns the lines of a scenario into steps. Each step is an action (it changes something and marks
 // the moment from which latencies are measured), an expectation (it waits with a bound, or checks
 // that something holds for a while), a pause, a narration line or a picture of the deck.
+// These are the platform's steps; a layer adds its own (`extensions`: { verbs, expectations }).
 
-import { resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { matches, equal } from './patterns.js';
@@ -16,7 +16,6 @@ export const DEFAULT_BOUND_MS = 5000;
 const PRESS_HOLD_MS = 80;
 // Words after "dial" that make it a press step rather than the placing of an action on a dial.
 const DIAL_PRESS_WORDS = ['down', 'up'];
-const LUMETRA_POLL_MS = 10;
 
 class Args {
     constructor(tokens) {
@@ -79,7 +78,7 @@ class Args {
     }
 }
 
-const action = (run) => ({ kind: 'action', run });
+export const action = (run) => ({ kind: 'action', run });
 
 // "in multi-action [desired N]" after a key's name: the key event comes from a multi-action step.
 function multiActionPart(args) {
@@ -100,22 +99,6 @@ const VERBS = {
     wait: (args) => {
         const ms = args.integer('milliseconds');
         return { kind: 'wait', run: () => sleep(ms) };
-    },
-
-    lumetra: (args, { baseDir }) => {
-        const verb = args.optionalWord('start', 'stop');
-        if (verb === 'start') {
-            const collection = args.peek() ? resolve(baseDir, args.peek().json ? args.string() : args.word()) : undefined;
-            return action((session) => session.startLumetra(collection));
-        }
-        if (verb === 'stop') {
-            return action(async (session) => {
-                const exit = await session.stopLumetra();
-                if (exit && exit.code !== 0) throw new Error(`the stand-in ended with ${JSON.stringify(exit)}: ${session.lumetra.stderrTail}`);
-            });
-        }
-        const command = args.json('"start", "stop" or a control command');
-        return action((session) => session.lumetraCommand(command));
     },
 
     plugin: (args) => {
@@ -258,9 +241,10 @@ const VERBS = {
         throw new ScenarioSyntaxError(`unknown inspector step "${verb}"`);
     },
 
-    expect: (args) => {
+    expect: (args, { extensions = [] }) => {
         const negated = args.optionalWord('no') !== null;
-        const subject = args.word('key, strip, feedback, commands, inspector, log, lumetra or plugin');
+        const subject = args.word(['key', 'strip', 'feedback', 'commands', 'inspector', 'log', 'plugin',
+            ...extensions.flatMap((extension) => Object.keys(extension.expectations ?? {}))].join(', '));
         if (negated && !['inspector', 'log', 'feedback'].includes(subject)) throw new ScenarioSyntaxError('"expect no" is for inspector messages, log messages and feedback');
         const compile = {
             key: expectKey,
@@ -269,8 +253,8 @@ const VERBS = {
             commands: expectCommands,
             inspector: expectInspector,
             log: expectLog,
-            lumetra: expectLumetra,
             plugin: expectPlugin,
+            ...Object.assign({}, ...extensions.map((extension) => extension.expectations ?? {})),
         }[subject];
         if (!compile) throw new ScenarioSyntaxError(`cannot expect anything of "${subject}"`);
         return { kind: 'expect', run: compile(args, negated) };
@@ -278,7 +262,7 @@ const VERBS = {
 };
 
 // Runs a synchronous or polled condition with the step's timing and says how it went.
-async function judge(session, check, timing, { subscribe = null, pollMs } = {}) {
+export async function judge(session, check, timing, { subscribe = null, pollMs } = {}) {
     const now = () => session.now();
     if (timing.mode === 'during') {
         const result = await throughout(check, { durationMs: timing.ms, now, subscribe, pollMs });
@@ -483,55 +467,6 @@ function expectLog(args, negated) {
     };
 }
 
-// The stand-in's answer to get_state: {"state":{"scenes","current_scene","hotkeys","outputs"},"title",...};
-// "expect lumetra ran TEXT N": of the scripts the stand-in has run, N contain TEXT.
-function expectLumetra(args) {
-    let condition;
-    const form = args.optionalWord('scene', 'hotkey', 'output', 'title', 'ran');
-    if (form === 'ran') return expectScripts(args);
-    if (form === 'scene') {
-        const name = args.string('the scene name');
-        condition = (answer) => answer.state?.current_scene === name;
-    } else if (form === 'title') {
-        const title = args.string('the window title');
-        condition = (answer) => answer.title === title;
-    } else if (form === 'hotkey' || form === 'output') {
-        const name = args.string(`the ${form} name`);
-        const [on, off, member, list] = form === 'hotkey'
-            ? ['pressed', 'released', 'pressed', 'hotkeys']
-            : ['enabled', 'disabled', 'enabled', 'outputs'];
-        const wanted = args.word(`${on} or ${off}`);
-        if (wanted !== on && wanted !== off) throw new ScenarioSyntaxError(`expected ${on} or ${off}, found ${wanted}`);
-        condition = (answer) => answer.state?.[list]?.find((item) => item.name === name)?.[member] === (wanted === on);
-    } else {
-        const pattern = args.json('scene, hotkey, output, title or a pattern for the stand-in\'s state');
-        condition = (answer) => matches(pattern, answer);
-    }
-    const timing = args.timing({ during: true });
-    return (session) => judge(session, async () => {
-        const answer = await session.lumetraState();
-        if (answer === null) return { ok: false, actual: 'Lumetra is not running' };
-        return { ok: condition(answer), actual: JSON.stringify({ state: answer.state, title: answer.title }) };
-    }, timing, { pollMs: LUMETRA_POLL_MS });
-}
-
-function expectScripts(args) {
-    const text = args.string('the text of a script');
-    const count = args.integer('how many scripts');
-    const timing = args.timing({ during: true });
-    return (session) => judge(session, async () => {
-        if (!session.lumetra?.running) return { ok: false, actual: 'Lumetra is not running' };
-        let answer;
-        try {
-            answer = await session.lumetra.request({ cmd: 'get_log' }, { quiet: true });
-        } catch (error) {
-            return { ok: false, actual: error.message };
-        }
-        const ran = (answer.log ?? []).filter((entry) => typeof entry.text === 'string' && entry.text.includes(text));
-        return { ok: ran.length === count, actual: `${ran.length} such script(s)` };
-    }, timing, { pollMs: LUMETRA_POLL_MS });
-}
-
 function expectPlugin(args) {
     const what = args.word('exit or running');
     if (what === 'exit') {
@@ -557,7 +492,7 @@ export function compileStep(step, context) {
     const args = new Args(step.tokens);
     try {
         const verb = args.word('a step');
-        const compiler = VERBS[verb];
+        const compiler = { ...VERBS, ...Object.assign({}, ...(context.extensions ?? []).map((extension) => extension.verbs ?? {})) }[verb];
         if (!compiler) throw new ScenarioSyntaxError(`unknown step "${verb}"`);
         const compiled = compiler(args, context, step);
         if (verb !== 'say') args.done();

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { lumetraConformance } from '../lib/conformance/lumetra.js';
 import { InspectorClient } from '../lib/InspectorClient.js';
 import { isCanonical } from '../lib/wireForm.js';
 import { startApp, until, sent } from './helpers.js';
@@ -44,25 +45,35 @@ test('the plugin registers exactly, then hears of the device and of every key in
     }
 });
 
-test('a first message other than the exact registration is refused and reported', async (t) => {
-    const cases = {
-        'blanks in the JSON': (uuid) => `{"event": "registerPlugin", "uuid": "${uuid}"}`,
-        'members in the other order': (uuid) => `{"uuid":"${uuid}","event":"registerPlugin"}`,
-        'another uuid': () => '{"event":"registerPlugin","uuid":"0123"}',
-        'a command first': () => '{"context":"x","event":"showAlert"}',
-    };
-    for (const [name, text] of Object.entries(cases)) {
-        await t.test(name, async () => {
-            // The fake plugin learns its uuid from the command line; the text is fixed before launch.
-            const app = await startApp([], { FAKE_FIRST_MESSAGE: text('PLACEHOLDER') });
-            try {
-                await assert.rejects(app.waitForRegistration(5000), /ended before it registered/);
-                assert.equal(app.problems.length, 1);
-                assert.match(app.problems[0], /first message is not its registration/);
-            } finally {
-                await app.shutdown();
-            }
-        });
+test('a first message other than the registration is refused and reported; the exact bytes only under the plugin\'s conformance', async (t) => {
+    // [first message, refused by the platform, refused under the Lumetra conformance]
+    const cases = [
+        ['{"event":"registerPlugin","uuid":"PLUGIN-UUID"}', false, false],
+        ['{"event": "registerPlugin", "uuid": "PLUGIN-UUID"}', false, true],
+        ['{"uuid":"PLUGIN-UUID","event":"registerPlugin"}', false, true],
+        ['{"event":"registerPlugin","uuid":"0123"}', true, true],
+        ['{"event":"registerPlugin"}', true, true],
+        ['{"context":"x","event":"showAlert"}', true, true],
+    ];
+    for (const [text, refused, refusedUnderConformance] of cases) {
+        for (const conformance of [null, lumetraConformance]) {
+            const refuses = conformance ? refusedUnderConformance : refused;
+            await t.test(`${text}, ${conformance ? 'lumetra conformance' : 'platform only'}: ${refuses ? 'refused' : 'registers'}`, async () => {
+                const app = await startApp([], { FAKE_FIRST_MESSAGE: text }, { conformance });
+                try {
+                    if (refuses) {
+                        await assert.rejects(app.waitForRegistration(5000), /ended before it registered/);
+                        assert.equal(app.problems.length, 1);
+                        assert.match(app.problems[0], /first message is not its registration/);
+                    } else {
+                        await app.waitForRegistration(5000);
+                        assert.deepEqual(app.problems, []);
+                    }
+                } finally {
+                    await app.shutdown();
+                }
+            });
+        }
     }
 });
 
@@ -84,14 +95,36 @@ test('the deck applies state, alerts and settings, and reports commands it canno
             await app.shutdown();
         }
     });
-    await t.test('members out of name order', async () => {
-        const app = await startApp([{ id: 'out', kind: 'output', name: 'Main' }], { FAKE_BAD_ORDER: '1' });
-        try {
-            await app.waitForRegistration(5000);
-            await until(app, () => app.problems.length > 0);
-            assert.match(app.problems[0], /not compact with members in name order/);
-        } finally {
-            await app.shutdown();
+    await t.test('members out of name order: a fault under the Lumetra conformance only', async () => {
+        for (const conformance of [lumetraConformance, null]) {
+            const app = await startApp([{ id: 'out', kind: 'output', name: 'Main' }], { FAKE_BAD_ORDER: '1' }, { conformance });
+            try {
+                await app.waitForRegistration(5000);
+                await until(app, () => app.key('out').title === 'Main');
+                app.keyDown(app.key('out'));
+                await until(app, () => app.key('out').state === 1 && app.logMessages.length === 1);
+                const order = app.problems.filter((problem) => /not compact with members in name order/.test(problem));
+                assert.equal(order.length > 0, conformance !== null, app.problems.join('\n'));
+                if (conformance === null) assert.deepEqual(app.problems, []);
+            } finally {
+                await app.shutdown();
+            }
+        }
+    });
+    // Legal commands of the platform that the Lumetra plugin never sends.
+    await t.test('a command the plugin never sends: a fault under the Lumetra conformance only', async () => {
+        for (const conformance of [lumetraConformance, null]) {
+            const text = '{"event":"openUrl","payload":{"url":"https://example.com/"}}';
+            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_LOG_TEXT: text }, { conformance });
+            try {
+                await app.waitForRegistration(5000);
+                app.keyDown(app.key('s'));
+                await until(app, () => app.record.entries.some((entry) => entry.text === text));
+                await until(app, () => app.key('s').alerts.length === 1);
+                assert.deepEqual(app.problems, conformance ? [`the plugin sent "openUrl", a command it never sends: ${text}`] : []);
+            } finally {
+                await app.shutdown();
+            }
         }
     });
     // Names that look like integers are listed in byte order by the plugin, not in the numeric
@@ -102,7 +135,7 @@ test('the deck applies state, alerts and settings, and reports commands it canno
     ];
     for (const [text, fault] of forms) {
         await t.test(`${fault ? 'fault' : 'canonical'}: ${text}`, async () => {
-            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_LOG_TEXT: text });
+            const app = await startApp([{ id: 's', kind: 'scene', name: 'A' }], { FAKE_LOG_TEXT: text }, { conformance: lumetraConformance });
             try {
                 await app.waitForRegistration(5000);
                 app.keyDown(app.key('s'));
