@@ -85,3 +85,18 @@ test('a plugin that writes to standard error, or ends with another code once clo
         assert.match(run.stdout, failure);
     }
 });
+
+test('--conformance lumetra judges the plugin also by its own wire form; without it another member order passes', () => {
+    const order = /✗ the plugin's message is not compact with members in name order: \{"payload":/;
+    const plain = runCli(['--scenario', fixture('fake-minimal.scenario')], { FAKE_BAD_ORDER: '1' });
+    assert.equal(plain.status, 0, plain.stdout + plain.stderr);
+    assert.doesNotMatch(plain.stdout, order);
+
+    const judged = runCli(['--conformance', 'lumetra', '--scenario', fixture('fake-minimal.scenario')], { FAKE_BAD_ORDER: '1' });
+    assert.equal(judged.status, 1, judged.stdout + judged.stderr);
+    assert.match(judged.stdout, order);
+
+    const unknown = runCli(['--conformance', 'nosuch', '--scenario', fixture('fake-minimal.scenario')]);
+    assert.equal(unknown.status, 2, unknown.stdout + unknown.stderr);
+    assert.match(unknown.stderr, /no conformance profile "nosuch" \(lumetra, none\)/);
+});
