@@ -1,8 +1,11 @@
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 
 import { lumetraConformance } from '../lib/conformance/lumetra.js';
 import { InspectorClient } from '../lib/InspectorClient.js';
+import { StreamDeckApp } from '../lib/StreamDeckApp.js';
 import { isCanonical } from '../lib/wireForm.js';
 import { startApp, until, sent } from './helpers.js';
 
@@ -304,5 +307,27 @@ test('a command for a key that disappeared is a fault once the grace after its w
                 await app.shutdown();
             }
         });
+    }
+});
+
+test('any plugin: its UUID, version, actions, their states and its command line come from its manifest', async () => {
+    const bundleDir = fileURLToPath(new URL('./fixtures/other-bundle', import.meta.url));
+    const app = new StreamDeckApp({ bundleDir, nameSetting: null });
+    await app.listen();
+    try {
+        const tally = app.addKey({ id: 't', kind: 'tally', settings: { label: 'Tea' } });
+        assert.deepEqual([tally.action, tally.kind, tally.states], ['com.example.counter.tally', 'tally', 3]);
+        assert.throws(() => app.addKey({ id: 'n', kind: 'tally', name: 'x' }), /settings name nothing/);
+        assert.deepEqual(app.info().plugin, { uuid: 'com.example.counter', version: '2.3.4.5' });
+
+        const plugin = app.launchPlugin();
+        assert.deepEqual([plugin.executable, plugin.args[0]], [process.execPath, join(bundleDir, 'plugin.js')]);
+        await app.waitForRegistration(5000);
+        app.keyDown(tally);
+        await until(app, () => tally.state === 1 && tally.alerts.length === 1);
+        assert.deepEqual(sent(app, 'plugin')[1].payload.settings, { label: 'Tea' });
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await app.shutdown();
     }
 });
