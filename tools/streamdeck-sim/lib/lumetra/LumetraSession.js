@@ -18,6 +18,10 @@ export class LumetraSession extends PlatformSession {
         return this.lumetraLayer.standIn;
     }
 
+    get lumetraExe() {
+        return this.lumetraLayer.exe;
+    }
+
     startLumetra(collection = null) {
         return this.lumetraLayer.start(collection);
     }
