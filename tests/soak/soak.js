@@ -42,7 +42,7 @@ function status(pid) {
 
 const collection = join(import.meta.dirname, '../e2e/collections/basic.json');
 const { scenes, outputs, hotkeys } = JSON.parse(readFileSync(collection, 'utf8'));
-const session = new Session({ pluginExe: join(bin, 'lumetra-plugin'), lumetraExe: join(bin, 'lumetra-sim'), collection });
+const session = new Session({ pluginExe: join(bin, 'lumetra-plugin'), lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: 'lumetra' });
 const failures = [];
 const samples = [];
 let actions = 0;
