@@ -13,9 +13,11 @@ import { Record } from '../../tools/streamdeck-sim/lib/Record.js';
 import { StreamDeckApp } from '../../tools/streamdeck-sim/lib/StreamDeckApp.js';
 
 export class Rig {
-    constructor({ lumetraExe, collection }) {
+    // `device`: the deck the plugin hears of (the simulator's standard one when not given).
+    constructor({ lumetraExe, collection, device }) {
         this.lumetraExe = lumetraExe;
         this.collectionValue = collection;
+        this.device = device;
     }
 
     async begin() {
@@ -32,7 +34,7 @@ export class Rig {
             this.onMessage?.(entry);
             return entry;
         };
-        this.app = new StreamDeckApp({ record: this.record });
+        this.app = new StreamDeckApp({ record: this.record, device: this.device });
         await this.app.listen();
         this.lumetra = new LumetraStandIn(this.lumetraExe, { collection: this.collection, env: this.env });
         await this.lumetra.start();

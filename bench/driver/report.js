@@ -54,6 +54,10 @@ if (latencies) {
     const row = (name, figures, goal) => lines.push(`| ${name} | ${figures.samples} | ${fixed(figures.p50, 1)} | ${fixed(figures.p99, 1)} | ${fixed(figures.max, 1)} | ${goal} |`);
     row('key down to script taken by Lumetra', latencies.keyDownToScriptTakenMs, '');
     row('inspector open to "options"', latencies.inspectorOpenToOptionsMs, '≤ 20 ms');
+    if (latencies.dialTurnToStripMs) {
+        const met = latencies.dialTurnToStripMs.p99 <= 50 ? 'met' : 'missed';
+        row('dial turned one tick to its strip naming the next scene', latencies.dialTurnToStripMs, `p99 ≤ 50 ms: ${met}`);
+    }
     if (runs) {
         const ours = runs.filter((run) => run.plugin === 'ours');
         const p99 = Math.max(...ours.map((run) => run.changeLatencyMs.p99));
