@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 int32_t ReadPort(const std::string& text) {
     std::size_t i = 0;
@@ -38,4 +39,13 @@ std::optional<LaunchOptions> ParseCommandLine(int argc, const char* const argv[]
         return std::nullopt;
     }
     return options;
+}
+
+std::string LanguageOfLaunchInfo(const std::string& info) {
+    const nlohmann::json parsed = nlohmann::json::parse(info, nullptr, false);
+    if (!parsed.is_object()) return "";
+    const auto application = parsed.find("application");
+    if (application == parsed.end() || !application->is_object()) return "";
+    const auto language = application->find("language");
+    return language != application->end() && language->is_string() ? language->get<std::string>() : "";
 }

@@ -19,3 +19,7 @@ int32_t ReadPort(const std::string& text);
 // The options, or nothing when the process must exit with code 1: not exactly eight arguments
 // after the program name, port 0, or an empty text value.
 std::optional<LaunchOptions> ParseCommandLine(int argc, const char* const argv[]);
+
+// The Stream Deck application's language ("application"."language" of the launch info JSON, such
+// as "ja" or "zh_CN"), or "" when the info does not say.
+std::string LanguageOfLaunchInfo(const std::string& info);

@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     try {
         // Both live until the process ends: the timer threads use the plugin to the last moment.
-        auto* plugin = new LumetraPlugin();
+        const std::string language = LanguageOfLaunchInfo(options->info);
+        auto* plugin = new LumetraPlugin(LoadStripWords(platform::GetExecutablePath().parent_path(), language));
         auto* manager = new ESDConnectionManager(options->port, options->pluginUUID, options->registerEvent, plugin);
         // Warnings and errors reach the application's own log too. Called on the log's thread;
         // whatever goes wrong there stays there.

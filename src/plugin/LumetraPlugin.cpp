@@ -10,8 +10,9 @@ constexpr int32_t kStateSyncIntervalMs = 250;
 
 }  // namespace
 
-LumetraPlugin::LumetraPlugin()
-    : periodicTimer(std::make_unique<CallbackTimer>()),
+LumetraPlugin::LumetraPlugin(StripWords stripWords)
+    : stripWords(std::move(stripWords)),
+      periodicTimer(std::make_unique<CallbackTimer>()),
       desktopWatcher(std::make_unique<platform::DesktopWatcher>()) {
     periodicTimer->Start(kStateSyncIntervalMs, [this] {
         // The next round tries again; the log hears of each new failure once, not four times a second.

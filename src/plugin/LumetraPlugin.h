@@ -19,11 +19,13 @@
 #include "plugin/CallbackTimer.h"
 #include "plugin/LatestObjectLists.h"
 #include "plugin/PressRules.h"
+#include "plugin/StripWords.h"
 #include "streamdeck/ESDBasePlugin.h"
 
 class LumetraPlugin : public ESDBasePlugin {
 public:
-    LumetraPlugin();
+    // `stripWords`: what dials' strips say, in the application's language.
+    explicit LumetraPlugin(StripWords stripWords = {});
     ~LumetraPlugin() override;
 
     void KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -98,6 +100,7 @@ private:
     void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
     void StopInspectorTimer(const std::string& context);
 
+    const StripWords stripWords;
     std::unique_ptr<CallbackTimer> periodicTimer;
     // Brings the state timer's next call forward when the desktop changes.
     std::unique_ptr<platform::DesktopWatcher> desktopWatcher;

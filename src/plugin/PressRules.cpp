@@ -62,7 +62,7 @@ PressReaction DialPushReaction(ActionKind kind, bool lumetraRunning, const std::
         case ActionKind::Scene: reaction.script = SceneScript(name); break;
         case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true); break;
         // Nothing shown yet: as far as the user knows, the output was off.
-        case ActionKind::Output: reaction.script = OutputScript(name, shown == nullptr || shown->value != kStripOn); break;
+        case ActionKind::Output: reaction.script = OutputScript(name, shown == nullptr || !shown->lit); break;
         case ActionKind::Other: break;
     }
     return reaction;

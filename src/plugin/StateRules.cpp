@@ -16,17 +16,17 @@ int KeyStateFor(ActionKind kind, const std::string& boundName, const AppWindowIn
     return 0;
 }
 
-StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info) {
-    StripFeedback feedback{boundName, ""};
-    const bool on = KeyStateFor(kind, boundName, info) == 1;
+StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info,
+                       const StripWords& words) {
+    StripFeedback feedback{boundName, "", KeyStateFor(kind, boundName, info) == 1};
     if (info.window == 0) {
-        feedback.value = kStripLumetraClosed;
+        feedback.value = words.lumetraClosed;
     } else if (boundName.empty()) {
         // Nothing bound: nothing to tell.
     } else if (kind == ActionKind::Scene) {
-        feedback.value = on ? kStripOnAir : kStripOffAir;
+        feedback.value = feedback.lit ? words.onAir : words.offAir;
     } else if (kind == ActionKind::Output) {
-        feedback.value = on ? kStripOn : kStripOff;
+        feedback.value = feedback.lit ? words.on : words.off;
     }
     return feedback;
 }

@@ -5,6 +5,7 @@
 
 #include "bridge/AppWindow.h"
 #include "plugin/ActionKind.h"
+#include "plugin/StripWords.h"
 
 // A scene key is 1 while its scene is on air, an output key while its output is enabled; 0
 // otherwise, and always for a hotkey or an empty name. `info.window` 0 means Lumetra is not running.
@@ -14,16 +15,14 @@ int KeyStateFor(ActionKind kind, const std::string& boundName, const AppWindowIn
 struct StripFeedback {
     std::string title;  // the bound Lumetra name, shown as it is
     std::string value;  // the live state in words
-    bool operator==(const StripFeedback& other) const { return title == other.title && value == other.value; }
+    bool lit = false;   // what the key of the same binding would show: its object on air or enabled
+    bool operator==(const StripFeedback& other) const {
+        return title == other.title && value == other.value && lit == other.lit;
+    }
     bool operator!=(const StripFeedback& other) const { return !(*this == other); }
 };
 
-inline constexpr const char* kStripLumetraClosed = "Lumetra closed";
-inline constexpr const char* kStripOnAir = "On air";
-inline constexpr const char* kStripOffAir = "Off air";
-inline constexpr const char* kStripOn = "On";
-inline constexpr const char* kStripOff = "Off";
-
-// The bound name and, in words, what the key of the same binding would show; a hotkey or a dial
+// The bound name and, in `words`, what the key of the same binding would show; a hotkey or a dial
 // bound to nothing has no state to show.
-StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info);
+StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info,
+                       const StripWords& words);

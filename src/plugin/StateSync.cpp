@@ -47,7 +47,7 @@ void LumetraPlugin::ShowStripLocked(ActionRegistry& registry, ActionKind kind, c
     if (strip == registry.dialStrips.end() || connectionManager == nullptr) return;
     const auto bound = registry.objectNames.find(context);
     const StripFeedback feedback =
-        StripFor(kind, bound == registry.objectNames.end() ? std::string() : bound->second, info);
+        StripFor(kind, bound == registry.objectNames.end() ? std::string() : bound->second, info, stripWords);
     if (strip->second == feedback) return;
     strip->second = feedback;
     connectionManager->SetFeedback({{"title", feedback.title}, {"value", feedback.value}}, context);

@@ -55,7 +55,7 @@ TEST(PressRules, KeyPressesAndReleases) {
 }
 
 TEST(PressRules, DialPushesAndReleases) {
-    const StripFeedback on{"Stream", "On"}, off{"Stream", "Off"};
+    const StripFeedback on{"Stream", "Ein", true}, off{"Stream", "Aus", false};
     struct Case {
         PressReaction reaction;
         std::string expected;

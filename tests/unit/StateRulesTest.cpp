@@ -37,10 +37,26 @@ TEST(StateRules, KeysAndStripsShowTheBoundObjectsLiveState) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeyStateFor(c.kind, c.name, c.info), c.state) << c.name;
-        const StripFeedback strip = StripFor(c.kind, c.name, c.info);
+        const StripFeedback strip = StripFor(c.kind, c.name, c.info, StripWords{});
         EXPECT_EQ(strip.title, c.strip.title);
         EXPECT_EQ(strip.value, c.strip.value) << c.name;
+        EXPECT_EQ(strip.lit, c.state == 1) << c.name;
     }
+}
+
+TEST(StateRules, StripsSpeakTheGivenWords) {
+    StripWords german;
+    german.onAir = "Auf Sendung";
+    german.offAir = "Nicht auf Sendung";
+    german.on = "An";
+    german.off = "Aus";
+    german.lumetraClosed = "Lumetra geschlossen";
+    const AppWindowInfo live = Running("Live", {"Stream"});
+    EXPECT_EQ(StripFor(ActionKind::Scene, "Live", live, german).value, "Auf Sendung");
+    EXPECT_EQ(StripFor(ActionKind::Scene, "Intro", live, german).value, "Nicht auf Sendung");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, german).value, "An");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Record", live, german).value, "Aus");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Record", AppWindowInfo{}, german).value, "Lumetra geschlossen");
 }
 
 }  // namespace

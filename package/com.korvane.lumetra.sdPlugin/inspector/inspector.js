@@ -9,6 +9,8 @@ const LANGUAGES = ['de', 'en', 'es', 'fr', 'ja', 'ko', 'zh_CN', 'zh_TW'];
 const BUILT_IN_ENGLISH = {
   PageTitle: 'Lumetra key',
   Waiting: 'Waiting for Lumetra…',
+  // What a dial's strip says while Lumetra is closed: the plugin's own word, read by the plugin.
+  LumetraClosed: 'Lumetra closed',
   NotInLumetra: '{name} (not in Lumetra)',
   RunningAsAdmin: 'Lumetra is running as administrator, so Stream Deck cannot reach it. ' +
     'Run Lumetra without administrator rights, or run the Stream Deck application as administrator too.',

@@ -44,9 +44,11 @@ export class StreamDeckApp extends EventEmitter {
     // fills (a shorthand of profiles and scenarios; null: keys take `settings` only).
     constructor({
         record = new Record(), device = DEFAULT_DEVICE, goneGraceMs = GONE_GRACE_MS, bundleDir = REPOSITORY_BUNDLE,
-        conformance = null, nameSetting = 'lm_object_name',
+        conformance = null, nameSetting = 'lm_object_name', language = 'en',
     } = {}) {
         super();
+        // The application's language, as "-info" tells the plugin (the platform's codes: "ja", "zh_CN"…).
+        this.language = language;
         this.record = record;
         this.goneGraceMs = goneGraceMs;
         this.manifest = new PluginManifest(bundleDir);
@@ -86,7 +88,7 @@ export class StreamDeckApp extends EventEmitter {
         return {
             application: {
                 font: '.AppleSystemUIFont',
-                language: 'en',
+                language: this.language,
                 platform: 'windows',
                 platformVersion: '10.0.19045',
                 version: '6.9.0',
@@ -160,6 +162,12 @@ export class StreamDeckApp extends EventEmitter {
         if (this.registeredAt !== null) throw new Error('the device cannot change once the plugin has registered');
         if (this.keys.size > 0) throw new Error('the device cannot change once keys are placed');
         this.device = { dials: 0, ...device, id: stableId(`device:${device.name}`) };
+    }
+
+    // The language the plugin hears of; like the device, before the plugin registers.
+    setLanguage(language) {
+        if (this.registeredAt !== null) throw new Error('the language cannot change once the plugin has registered');
+        this.language = language;
     }
 
     // Adds a key to the page, at the first free place unless it names one; it appears at once when

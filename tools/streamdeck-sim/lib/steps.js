@@ -136,6 +136,12 @@ const VERBS = {
         return action(async (session) => session.app.setDevice(DEVICES[name]));
     },
 
+    // "language ja": the application's language the plugin hears of; before "plugin start".
+    language: (args) => {
+        const code = args.word('a language code such as ja or zh_CN');
+        return action(async (session) => session.app.setLanguage(code));
+    },
+
     // "dial ID KIND ["NAME"] [at COLUMN]" places an action on a dial; "dial down ID" and
     // "dial up ID" press and release one.
     dial: (args) => {

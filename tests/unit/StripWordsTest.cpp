@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "main/CommandLine.h"
+#include "plugin/StripWords.h"
+#include "support/TestFolders.h"
+
+namespace {
+
+std::string Words(const StripWords& w) {
+    return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed;
+}
+
+const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed";
+
+TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
+    const std::pair<const char*, const char*> shipped[] = {
+        {"en", "On air|Off air|On|Off|Lumetra closed"},
+        {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen"},
+        {"ja", "オンエア|オフエア|オン|オフ|Lumetra 未起動"},
+        {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行"},
+    };
+    for (const auto& [language, words] : shipped) {
+        EXPECT_EQ(Words(LoadStripWords(LUMETRA_BUNDLE_DIR, language)), words) << language;
+    }
+    for (const char* language : {"es", "fr", "ko", "zh_CN"}) {
+        // Each word translated: none is left as the English fallback.
+        const StripWords words = LoadStripWords(LUMETRA_BUNDLE_DIR, language);
+        const StripWords english;
+        EXPECT_NE(words.onAir, english.onAir) << language;
+        EXPECT_NE(words.offAir, english.offAir) << language;
+        EXPECT_NE(words.on, english.on) << language;
+        EXPECT_NE(words.off, english.off) << language;
+        EXPECT_NE(words.lumetraClosed, english.lumetraClosed) << language;
+    }
+}
+
+TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
+    const auto folder = test_folders::TempFolder() / "strip-words";
+    std::filesystem::create_directories(folder);
+    test_folders::WriteFile(folder / "xx.json", R"({"Localization":{"LumetraClosed":"Lumetra zu"},
+        "com.korvane.lumetra.scene":{"States":[{"Name":"Aus"},{"Name":7}]},
+        "com.korvane.lumetra.output":{"States":"none"}})");
+    test_folders::WriteFile(folder / "broken.json", "{\"Localization\":");
+    test_folders::WriteFile(folder / "en.json", R"({"Localization":{"LumetraClosed":"Outside"}})");
+    EXPECT_EQ(Words(LoadStripWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu");
+    EXPECT_EQ(Words(LoadStripWords(folder, "broken")), kEnglish);
+    EXPECT_EQ(Words(LoadStripWords(folder, "pt")), kEnglish);  // no such file
+    // Only plain codes name a file: nothing is read from outside the folder.
+    for (const char* odd : {"", "../strip-words/en", "en.json", "e n", "/en"}) {
+        EXPECT_EQ(Words(LoadStripWords(folder, odd)), kEnglish) << odd;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(LanguageOfLaunchInfo, ReadsTheApplicationsLanguage) {
+    EXPECT_EQ(LanguageOfLaunchInfo(R"({"application":{"language":"ja","platform":"windows"}})"), "ja");
+    EXPECT_EQ(LanguageOfLaunchInfo(R"({"application":{"language":"zh_CN"}})"), "zh_CN");
+    for (const char* info : {"", "{}", "not json", R"({"application":"ja"})", R"({"application":{"language":3}})",
+                             "[1]"}) {
+        EXPECT_EQ(LanguageOfLaunchInfo(info), "") << info;
+    }
+}
+
+}  // namespace
