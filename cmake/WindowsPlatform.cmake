@@ -16,7 +16,7 @@ else()
 endif()
 
 add_library(lumetra_platform_win32 STATIC
-    src/platform/DesktopWin32.cpp src/platform/DesktopWatcherWin32.cpp src/platform/WindowTextWin32.cpp
+    src/platform/DesktopWin32.cpp src/platform/DesktopWatcherWin32.cpp
     src/platform/WatchTrustWin32.cpp)
 target_include_directories(lumetra_platform_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # lumetra_core holds the decision on a failed hand-over, which every build tests.

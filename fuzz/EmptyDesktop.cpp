@@ -5,9 +5,7 @@
 
 namespace platform {
 
-void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>&) {}
-
-std::string GetWindowClassName(WindowHandle) { return ""; }
+std::vector<TopLevelWindow> ListTopLevelWindows() { return {}; }
 
 std::string GetWindowTitle(WindowHandle) { return ""; }
 

@@ -19,14 +19,14 @@ const std::string kTitleMarker = " - Lumetra";
 nlohmann::json Scan() {
     platform::WindowHandle found = 0;
     std::string title;
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        if (platform::GetWindowClassName(window) != kWindowClass) return true;
-        std::string candidate = platform::GetWindowTitle(window);
-        if (candidate.find(kTitleMarker) == std::string::npos) return true;
-        found = window;
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        if (window.className != kWindowClass) continue;
+        std::string candidate = platform::GetWindowTitle(window.handle);
+        if (candidate.find(kTitleMarker) == std::string::npos) continue;
+        found = window.handle;
         title = std::move(candidate);
-        return false;
-    });
+        break;
+    }
     return {{"title", title}, {"window", found}};
 }
 

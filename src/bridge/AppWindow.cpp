@@ -31,17 +31,14 @@ bool ParseAppTitle(const std::string& title, AppWindowInfo& info) {
     return true;
 }
 
-int MatchAppWindow(platform::WindowHandle window, AppWindowInfo* info) {
-    if (platform::GetWindowClassName(window) != kAppWindowClass) return 1;
-    if (!ParseAppTitle(platform::GetWindowTitle(window), *info)) return 1;
-    info->window = window;
-    return 0;
-}
-
 AppWindowInfo ScanAppWindow() {
     AppWindowInfo info;
-    platform::EnumerateTopLevelWindows(
-        [&info](platform::WindowHandle window) { return MatchAppWindow(window, &info) != 0; });
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        if (window.className != kAppWindowClass) continue;
+        if (!ParseAppTitle(platform::GetWindowTitle(window.handle), info)) continue;
+        info.window = window.handle;
+        break;
+    }
     return info;
 }
 

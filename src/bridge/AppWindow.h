@@ -22,11 +22,8 @@ inline constexpr const char* kAppTitleMarker = " - Lumetra";
 // `info` alone, when the title has no marker.
 bool ParseAppTitle(const std::string& title, AppWindowInfo& info);
 
-// The per-window step of a scan: nonzero to go on with the next window, zero when `window` is
-// Lumetra's (then `info` has been filled).
-int MatchAppWindow(platform::WindowHandle window, AppWindowInfo* info);
-
-// One fresh look at the desktop: the first window with Lumetra's class and title marker.
+// One fresh look at the desktop: the first window with Lumetra's class and title marker, in the
+// desktop's order. Only the titles of windows with Lumetra's class are read.
 AppWindowInfo ScanAppWindow();
 
 // Lumetra's window as last found, so that a look costs one window's class and title instead of

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/CopyDataResult.h"
 
@@ -15,18 +16,21 @@ namespace platform {
 // A top-level window as the window manager names it; 0 is "no window".
 using WindowHandle = std::uintptr_t;
 
-// Calls `visit` for each top-level window, hidden ones included, in the window manager's order,
-// until `visit` returns false or the windows run out. No desktop means no windows.
-void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit);
+// A top-level window with its class name (empty when it has none or cannot be read).
+struct TopLevelWindow {
+    WindowHandle handle = 0;
+    std::string className;
+};
 
-// The window's class name; empty when it has none or cannot be read.
-std::string GetWindowClassName(WindowHandle window);
+// One look at the desktop: every top-level window, hidden ones included, in the window manager's
+// order, each with its class as read during this call. No desktop means no windows.
+std::vector<TopLevelWindow> ListTopLevelWindows();
 
 // The window's title as UTF-8; empty when it has none or cannot be read.
 std::string GetWindowTitle(WindowHandle window);
 
-// Both of the above in one look (on X11, one round trip instead of two): what a caller that
-// checks one known window needs.
+// The window's class and title in one look (on X11, one round trip): what a caller that checks
+// one known window needs. Both empty when the window is gone.
 struct WindowText {
     std::string className;
     std::string title;

@@ -39,17 +39,23 @@ std::string ToUtf8(const wchar_t* text, int length) {
     return utf8;
 }
 
+std::string ClassNameOf(HWND window) {
+    wchar_t name[kClassNameCapacity] = {};
+    const UINT length = RealGetWindowClassW(window, name, kClassNameCapacity);
+    return ToUtf8(name, static_cast<int>(length));
+}
+
 struct WindowList {
-    std::vector<WindowHandle> windows;
+    std::vector<HWND> windows;
     std::exception_ptr failure;
 };
 
-// Only collects: the caller's visitor runs after EnumWindows has returned, so nothing of ours
-// ever unwinds through user32's frames.
+// Only collects: the classes are read after EnumWindows has returned, so nothing of ours ever
+// unwinds through user32's frames.
 BOOL CALLBACK CollectWindow(HWND window, LPARAM listAddress) noexcept {
     auto* list = reinterpret_cast<WindowList*>(listAddress);
     try {
-        list->windows.push_back(reinterpret_cast<WindowHandle>(window));
+        list->windows.push_back(window);
         return TRUE;
     } catch (...) {
         list->failure = std::current_exception();
@@ -59,19 +65,16 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM listAddress) noexcept {
 
 }  // namespace
 
-void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
+std::vector<TopLevelWindow> ListTopLevelWindows() {
     WindowList list;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&list));
     if (list.failure) std::rethrow_exception(list.failure);
-    for (const WindowHandle window : list.windows) {
-        if (!visit(window)) return;
+    std::vector<TopLevelWindow> windows;
+    windows.reserve(list.windows.size());
+    for (const HWND window : list.windows) {
+        windows.push_back({reinterpret_cast<WindowHandle>(window), ClassNameOf(window)});
     }
-}
-
-std::string GetWindowClassName(WindowHandle window) {
-    wchar_t name[kClassNameCapacity] = {};
-    const UINT length = RealGetWindowClassW(ToHwnd(window), name, kClassNameCapacity);
-    return ToUtf8(name, static_cast<int>(length));
+    return windows;
 }
 
 std::string GetWindowTitle(WindowHandle window) {
@@ -85,6 +88,11 @@ std::string GetWindowTitle(WindowHandle window) {
         if (length < capacity - 1) return ToUtf8(title.data(), length);
         title.assign(title.size() * 2, L'\0');
     }
+}
+
+// Two calls into user32; neither waits for the window's process.
+WindowText GetWindowClassAndTitle(WindowHandle window) {
+    return {ClassNameOf(ToHwnd(window)), GetWindowTitle(window)};
 }
 
 CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {

@@ -1,9 +1,9 @@
 // The desktop seam on an X server: top-level windows, their class and title, and the executable's
 // path. Copy-data hand-overs live in CopyDataX11.cpp.
 
-#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/X11ScanConnection.h"
@@ -16,47 +16,6 @@ namespace {
 
 // Enough for any real class or title; a longer one is cut.
 constexpr std::uint32_t kMaxTextBytes = 64 * 1024;
-
-// Every window's class, read in one batch while an enumeration runs, so that the per-window
-// class reads of the visitor cost no round trip.
-struct ScanSnapshot {
-    std::shared_ptr<const x11::ScanConnection> connection;
-    std::vector<std::pair<xcb_window_t, std::string>> classes;
-
-    const std::string* ClassOf(xcb_window_t window) const {
-        const auto it = std::find_if(classes.begin(), classes.end(),
-                                     [window](const auto& entry) { return entry.first == window; });
-        return it == classes.end() ? nullptr : &it->second;
-    }
-};
-
-thread_local const ScanSnapshot* scanInProgress = nullptr;
-
-// Publishes a snapshot to this thread's seam calls for as long as the enumeration runs.
-class SnapshotScope {
-public:
-    explicit SnapshotScope(const ScanSnapshot& snapshot)
-        : previous(std::exchange(scanInProgress, &snapshot)) {}
-    ~SnapshotScope() { scanInProgress = previous; }
-    SnapshotScope(const SnapshotScope&) = delete;
-    SnapshotScope& operator=(const SnapshotScope&) = delete;
-
-private:
-    const ScanSnapshot* previous;
-};
-
-std::shared_ptr<const x11::ScanConnection> ConnectionForThisThread() {
-    if (scanInProgress) return scanInProgress->connection;
-    return x11::AcquireScanConnection();
-}
-
-std::string ReadClass(const x11::ScanConnection& scan, xcb_window_t window) {
-    const std::lock_guard<std::mutex> exchange(scan.exchange);
-    return x11::ClassFromWmClass(
-        x11::TakeProperty(scan.get(),
-                          x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes))
-            .bytes);
-}
 
 // Reads the window's title, and its class when `className` is given, in one round trip.
 std::string ReadTitle(const x11::ScanConnection& scan, xcb_window_t window, std::string* className) {
@@ -79,54 +38,36 @@ std::string ReadTitle(const x11::ScanConnection& scan, xcb_window_t window, std:
 
 }  // namespace
 
-void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
-    ScanSnapshot snapshot;
-    {
-        const x11::SigpipeGuard sigpipeGuard;
-        snapshot.connection = x11::AcquireScanConnection();
-        if (!snapshot.connection) return;
-        const x11::ScanConnection& scan = *snapshot.connection;
-        const std::lock_guard<std::mutex> exchange(scan.exchange);
-        const std::vector<xcb_window_t> windows =
-            x11::TopLevelClientWindows(scan.get(), scan.display.root, scan.wmState);
-        std::vector<xcb_get_property_cookie_t> cookies;
-        cookies.reserve(windows.size());
-        for (xcb_window_t window : windows) {
-            cookies.push_back(x11::RequestProperty(scan.get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
-        }
-        snapshot.classes.reserve(windows.size());
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            snapshot.classes.emplace_back(
-                windows[i], x11::ClassFromWmClass(x11::TakeProperty(scan.get(), cookies[i]).bytes));
-        }
-    }
-
-    // The visitor's own reads take the connection again, so it is free while they run.
-    const SnapshotScope scope(snapshot);
-    for (const auto& entry : snapshot.classes) {
-        if (!visit(entry.first)) return;
-    }
-}
-
-std::string GetWindowClassName(WindowHandle window) {
-    if (scanInProgress) {
-        if (const std::string* known = scanInProgress->ClassOf(static_cast<xcb_window_t>(window)))
-            return *known;
-    }
+std::vector<TopLevelWindow> ListTopLevelWindows() {
     const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = ConnectionForThisThread();
-    return scan ? ReadClass(*scan, static_cast<xcb_window_t>(window)) : "";
+    const auto scan = x11::AcquireScanConnection();
+    if (!scan) return {};
+    const std::lock_guard<std::mutex> exchange(scan->exchange);
+    const std::vector<xcb_window_t> windows =
+        x11::TopLevelClientWindows(scan->get(), scan->display.root, scan->wmState);
+    // Every class request goes out before the first reply is awaited: one round trip for all.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) {
+        cookies.push_back(x11::RequestProperty(scan->get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
+    }
+    std::vector<TopLevelWindow> list;
+    list.reserve(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        list.push_back({windows[i], x11::ClassFromWmClass(x11::TakeProperty(scan->get(), cookies[i]).bytes)});
+    }
+    return list;
 }
 
 std::string GetWindowTitle(WindowHandle window) {
     const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = ConnectionForThisThread();
+    const auto scan = x11::AcquireScanConnection();
     return scan ? ReadTitle(*scan, static_cast<xcb_window_t>(window), nullptr) : "";
 }
 
 WindowText GetWindowClassAndTitle(WindowHandle window) {
     const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = ConnectionForThisThread();
+    const auto scan = x11::AcquireScanConnection();
     if (!scan) return {};
     WindowText text;
     text.title = ReadTitle(*scan, static_cast<xcb_window_t>(window), &text.className);

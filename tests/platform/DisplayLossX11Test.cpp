@@ -26,10 +26,9 @@ using std::chrono::milliseconds;
 
 std::vector<std::string> ClassesOnTheDesktop() {
     std::vector<std::string> classes;
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        classes.push_back(platform::GetWindowClassName(window));
-        return true;
-    });
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        classes.push_back(window.className);
+    }
     return classes;
 }
 
@@ -51,8 +50,8 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
         }
         const auto start = Clock::now();
         EXPECT_TRUE(ClassesOnTheDesktop().empty());
-        EXPECT_EQ(platform::GetWindowClassName(0x200001), "");
         EXPECT_EQ(platform::GetWindowTitle(0x200001), "");
+        EXPECT_EQ(platform::GetWindowClassAndTitle(0x200001).className, "");
         EXPECT_EQ(platform::SendCopyData(0x200001, 101, "/tmp/lmsd1.lua"),
                   platform::CopyDataResult::WindowGone);
         EXPECT_LT(Clock::now() - start, milliseconds(2000));

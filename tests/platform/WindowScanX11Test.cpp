@@ -20,14 +20,21 @@ namespace {
 
 using Handles = std::vector<platform::WindowHandle>;
 
-// The enumeration, narrowed to the windows a test made itself.
-Handles EnumerateAmong(const std::set<platform::WindowHandle>& mine) {
-    Handles visited;
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        if (mine.count(window)) visited.push_back(window);
-        return true;
-    });
-    return visited;
+// The desktop's list, narrowed to the windows a test made itself.
+Handles ListAmong(const std::set<platform::WindowHandle>& mine) {
+    Handles listed;
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        if (mine.count(window.handle)) listed.push_back(window.handle);
+    }
+    return listed;
+}
+
+// The class the desktop's list gives `handle`; nothing when the list does not hold it.
+std::optional<std::string> ListedClass(platform::WindowHandle handle) {
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        if (window.handle == handle) return window.className;
+    }
+    return std::nullopt;
 }
 
 // Another client's changes reach the server in their own time; the plugin rescans every 250 ms.
@@ -43,39 +50,21 @@ AppWindowInfo ScanUntil(const std::function<bool(const AppWindowInfo&)>& wanted)
 
 }  // namespace
 
-TEST(WindowScanX11, VisitsTopLevelWindowsBottomFirstHiddenOnesIncluded) {
+TEST(WindowScanX11, ListsTopLevelWindowsBottomFirstHiddenOnesIncluded) {
     X11TestWindows desktop;
     const auto first = desktop.Create();
     const auto hidden = desktop.Create(false);
     const auto last = desktop.Create();
     desktop.Sync();
     const std::set<platform::WindowHandle> mine{first, hidden, last};
-    EXPECT_EQ(EnumerateAmong(mine), (Handles{first, hidden, last}));
+    EXPECT_EQ(ListAmong(mine), (Handles{first, hidden, last}));
 
     desktop.Raise(first);
     desktop.Sync();
-    EXPECT_EQ(EnumerateAmong(mine), (Handles{hidden, last, first}));
+    EXPECT_EQ(ListAmong(mine), (Handles{hidden, last, first}));
 }
 
-TEST(WindowScanX11, StopsAtTheFirstWindowTheVisitorDeclines) {
-    X11TestWindows desktop;
-    const auto first = desktop.Create();
-    const auto second = desktop.Create();
-    const auto third = desktop.Create();
-    desktop.Sync();
-
-    Handles visited;
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        visited.push_back(window);
-        return window != second;
-    });
-    ASSERT_FALSE(visited.empty());
-    EXPECT_EQ(visited.back(), second);
-    EXPECT_EQ(std::count(visited.begin(), visited.end(), first), 1);
-    EXPECT_EQ(std::count(visited.begin(), visited.end(), third), 0);
-}
-
-TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumerationAndBothAtOnce) {
+TEST(WindowScanX11, ReadsClassesInTheListTitlesAndBothAtOnce) {
     struct Case {
         const char* what;
         std::optional<std::string> wmClass, netWmName, wmName;
@@ -104,20 +93,14 @@ TEST(WindowScanX11, ReadsClassAndTitleDuringAndOutsideAnEnumerationAndBothAtOnce
     }
     desktop.Sync();
 
-    std::vector<std::string> classesSeen(windows.size()), titlesSeen(windows.size());
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        const auto it = std::find(windows.begin(), windows.end(), window);
-        if (it != windows.end()) {
-            classesSeen[it - windows.begin()] = platform::GetWindowClassName(window);
-            titlesSeen[it - windows.begin()] = platform::GetWindowTitle(window);
-        }
-        return true;
-    });
+    std::vector<std::optional<std::string>> classesListed(windows.size());
+    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+        const auto it = std::find(windows.begin(), windows.end(), window.handle);
+        if (it != windows.end()) classesListed[it - windows.begin()] = window.className;
+    }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(classesSeen[i], cases[i].expectedClass);
-        EXPECT_EQ(titlesSeen[i], cases[i].expectedTitle);
-        EXPECT_EQ(platform::GetWindowClassName(windows[i]), cases[i].expectedClass);
+        EXPECT_EQ(classesListed[i], cases[i].expectedClass);
         EXPECT_EQ(platform::GetWindowTitle(windows[i]), cases[i].expectedTitle);
         const platform::WindowText both = platform::GetWindowClassAndTitle(windows[i]);
         EXPECT_EQ(both.className, cases[i].expectedClass);
@@ -154,14 +137,9 @@ TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
 
     const std::set<platform::WindowHandle> mine{frame,      client,   deepFrame, decoration, inner,
                                                 deepClient, unframed, container, part,       unmanaged};
-    EXPECT_EQ(EnumerateAmong(mine), (Handles{client, deepClient, unframed, container, unmanaged}));
+    EXPECT_EQ(ListAmong(mine), (Handles{client, deepClient, unframed, container, unmanaged}));
 
-    std::string classSeen;
-    platform::EnumerateTopLevelWindows([&](platform::WindowHandle window) {
-        if (window == client) classSeen = platform::GetWindowClassName(window);
-        return true;
-    });
-    EXPECT_EQ(classSeen, "Framed");
+    EXPECT_EQ(ListedClass(client), "Framed");
 }
 
 TEST(WindowScanX11, ScanAppWindowFindsTheStandInAndFollowsItsTitle) {

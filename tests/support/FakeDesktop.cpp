@@ -106,16 +106,12 @@ void ShowLumetra(const std::string& title) {
 
 namespace platform {
 
-void EnumerateTopLevelWindows(const std::function<bool(WindowHandle)>& visit) {
-    std::vector<fake_desktop::Window> snapshot;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        snapshot = windows;
-        ++enumerations;
-    }
-    for (const auto& window : snapshot) {
-        if (!visit(window.handle)) return;
-    }
+std::vector<TopLevelWindow> ListTopLevelWindows() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++enumerations;
+    std::vector<TopLevelWindow> list;
+    for (const auto& window : windows) list.push_back({window.handle, window.className});
+    return list;
 }
 
 namespace {
@@ -131,8 +127,6 @@ std::string Read(WindowHandle handle, Field field) {
 
 }  // namespace
 
-std::string GetWindowClassName(WindowHandle window) { return Read(window, &fake_desktop::Window::className); }
-
 std::string GetWindowTitle(WindowHandle window) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -141,7 +135,9 @@ std::string GetWindowTitle(WindowHandle window) {
     return Read(window, &fake_desktop::Window::title);
 }
 
-WindowText GetWindowClassAndTitle(WindowHandle window) { return {GetWindowClassName(window), GetWindowTitle(window)}; }
+WindowText GetWindowClassAndTitle(WindowHandle window) {
+    return {Read(window, &fake_desktop::Window::className), GetWindowTitle(window)};
+}
 
 CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
     fake_desktop::CopyData record{window, dwData, bytes};

@@ -35,6 +35,7 @@ void SetOnCopyData(std::function<void(const CopyData&)> reaction);
 void SetCopyDataResult(platform::CopyDataResult result);
 
 std::vector<CopyData> TakeCopyData();
+// How many full looks at the desktop (ListTopLevelWindows) have been taken.
 int EnumerationCount();
 // How many titles have been read, from any window: one per look at Lumetra's window.
 int TitleReadCount();

@@ -14,30 +14,20 @@ namespace {
 using platform::CopyDataResult;
 using platform::WindowHandle;
 
-std::vector<WindowHandle> AllWindows() {
-    std::vector<WindowHandle> windows;
-    platform::EnumerateTopLevelWindows([&windows](WindowHandle window) {
-        windows.push_back(window);
-        return true;
-    });
-    return windows;
+// The class the desktop's list gives `handle`; "(not listed)" when the list does not hold it.
+std::string ListedClass(const std::vector<platform::TopLevelWindow>& windows, WindowHandle handle) {
+    const auto it = std::find_if(windows.begin(), windows.end(),
+                                 [handle](const platform::TopLevelWindow& window) { return window.handle == handle; });
+    return it == windows.end() ? "(not listed)" : it->className;
 }
 
-TEST(EnumerateTopLevelWindows, IncludesHiddenWindowsAndStopsWhenTheVisitorSaysSo) {
+TEST(ListTopLevelWindows, ListsHiddenAndShownWindowsWithTheirClasses) {
     TestWindow hidden(L"LumetraTestPlain", L"hidden", false);
-    TestWindow shown(L"LumetraTestPlain", L"shown", true);
+    TestWindow shown(L"LumetraTestShown", L"shown", true);
 
-    const std::vector<WindowHandle> windows = AllWindows();
-    const auto hiddenAt = std::find(windows.begin(), windows.end(), hidden.Handle());
-    ASSERT_NE(hiddenAt, windows.end());
-    EXPECT_NE(std::find(windows.begin(), windows.end(), shown.Handle()), windows.end());
-
-    std::size_t visits = 0;
-    platform::EnumerateTopLevelWindows([&](WindowHandle window) {
-        ++visits;
-        return window != hidden.Handle();
-    });
-    EXPECT_EQ(visits, static_cast<std::size_t>(hiddenAt - windows.begin()) + 1);
+    const std::vector<platform::TopLevelWindow> windows = platform::ListTopLevelWindows();
+    EXPECT_EQ(ListedClass(windows, hidden.Handle()), "LumetraTestPlain");
+    EXPECT_EQ(ListedClass(windows, shown.Handle()), "LumetraTestShown");
 }
 
 TEST(GetWindowTitle, ReadsTheWholeTitleAsUtf8) {
@@ -54,7 +44,9 @@ TEST(GetWindowTitle, ReadsTheWholeTitleAsUtf8) {
     for (const std::string& title : titles) {
         TestWindow window(L"KorvaneWindow", Widen(title), false);
         EXPECT_EQ(platform::GetWindowTitle(window.Handle()), title) << title.size() << " bytes";
-        EXPECT_EQ(platform::GetWindowClassName(window.Handle()), "KorvaneWindow");
+        const platform::WindowText both = platform::GetWindowClassAndTitle(window.Handle());
+        EXPECT_EQ(both.className, "KorvaneWindow");
+        EXPECT_EQ(both.title, title);
     }
 }
 
@@ -64,8 +56,8 @@ TEST(GetWindowTitle, AWindowThatIsGoneReadsAsEmpty) {
         TestWindow window(L"KorvaneWindow", L"Intro - Lumetra", false);
         gone = window.Handle();
     }
-    EXPECT_EQ(platform::GetWindowClassName(gone), "");
     EXPECT_EQ(platform::GetWindowTitle(gone), "");
+    EXPECT_EQ(platform::GetWindowClassAndTitle(gone).className, "");
 }
 
 TEST(ScanAppWindow, FindsLumetraAmongRealWindows) {
