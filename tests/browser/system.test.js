@@ -111,6 +111,7 @@ test('a name with markup characters is shown literally, bound, and switched to',
 });
 
 test('without Lumetra the inspector says so, a press shows an alert, and the list returns within a refresh', async () => {
+    await openInspectorOf('scene-1');
     const notice = inspector().locator('#notice');
     await system.session.stopLumetra();
     await notice.waitFor({ state: 'visible', timeout: 10000 });

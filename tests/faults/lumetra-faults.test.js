@@ -22,13 +22,24 @@ const hasOptions = (entry) => Array.isArray(entry.message.payload?.options);
 const settled = (session) => [...session.app.keys.values()].every((key) => key.title) &&
     session.app.key('intro').state === 1;
 
+// The fewest threads seen over `ms`: short-lived workers only ever add to the count at rest.
+async function fewestThreads(pid, ms = 500) {
+    let fewest = processStatus(pid).threads;
+    for (let waited = 0; waited < ms; waited += 20) {
+        await sleep(20);
+        fewest = Math.min(fewest, processStatus(pid).threads);
+    }
+    return fewest;
+}
+
 test('Lumetra killed while it holds a script, then restarted', async (t) => {
     const session = await startSession({ keys: KEYS });
     try {
-        await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
+        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
+        // Counted with no inspector open: a refresh's worker lives only until its answer.
+        const threadsAtRest = await fewestThreads(pluginPid(session));
         const inspector = await session.openInspector('rec');
         await waitFor(session, () => inspector.received.some(hasOptions), 8000, 'the first list');
-        const threadsBefore = processStatus(pluginPid(session)).threads;
 
         await session.lumetraCommand({ cmd: 'set_behaviour', slow_ms: 5000 });
         session.app.keyDown(session.app.key('outro'));
@@ -63,7 +74,9 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
         await sleep(4500);
         await waitFor(session, () => JSON.stringify(tempFiles(session)) === JSON.stringify(neverTaken), 3000,
             'only the scripts the dead Lumetra held left in the folder');
-        assert.equal(processStatus(pluginPid(session)).threads, threadsBefore);
+        session.closeInspector('rec');
+        await waitFor(session, () => processStatus(pluginPid(session)).threads === threadsAtRest, 5000,
+            `back to the ${threadsAtRest} threads at rest once the inspector closed`);
     } finally {
         await finish(session);
     }
@@ -113,7 +126,7 @@ test('a hung Lumetra: a press alerts, leaves no script behind, and the log says 
         assert.deepEqual(tempFiles(session), [], 'the untaken script is removed at once');
         await waitFor(session, () => session.app.logMessages.some((m) => /script not delivered: timed out/.test(m.message)),
             3000, 'the reason in the application\'s log');
-        const logFile = join(process.env.LUMETRA_BIN, 'logs', 'com.korvane.lumetra.0.log');
+        const logFile = join(session.pluginFolder, 'logs', 'com.korvane.lumetra.0.log');
         await waitFor(session, () => /WARNING scene key "Outro": script not delivered: timed out/.test(readFileSync(logFile, 'utf8')),
             3000, 'the reason in the plugin\'s own log');
 

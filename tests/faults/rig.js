@@ -2,11 +2,13 @@
 // one build folder, bounded waits on the deck, and what the kernel says about the plugin
 // process. The build folder's bin/ comes in $LUMETRA_BIN; the display in $DISPLAY.
 
-import { readFileSync, readdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Session } from '../../tools/streamdeck-sim/lib/Session.js';
+import { eventually } from '../../tools/streamdeck-sim/lib/waiting.js';
 
 export { sleep };
 
@@ -18,15 +20,35 @@ export const SANITIZED = process.env.LUMETRA_SANITIZED === '1';
 
 export const BASIC = join(import.meta.dirname, '../e2e/collections/basic.json');
 
+// The plugin and its templates copied into a folder of the session's own, as a bundle holds
+// them: the logs/ beside the plugin are then this session's alone, however many plugins of the
+// build run at once. The folders go when the test process ends (the logs are read after the
+// plugin has ended).
+const pluginFolders = [];
+process.on('exit', () => {
+    for (const folder of pluginFolders) rmSync(folder, { recursive: true, force: true });
+});
+
+function privatePluginFolder() {
+    const folder = mkdtempSync(join(tmpdir(), 'lumetra-plugin-'));
+    pluginFolders.push(folder);
+    cpSync(join(bin, 'lumetra-plugin'), join(folder, 'lumetra-plugin'));
+    cpSync(join(bin, 'UIX'), join(folder, 'UIX'), { recursive: true });
+    return folder;
+}
+
 // Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys;
 // `stdout` says what the host does with the plugin's standard output (see Session.startPlugin).
+// The session's `pluginFolder` holds the plugin and its logs/.
 export async function startSession({ keys = [], collection = BASIC, lumetra = true, stdout = 'read' } = {}) {
+    const pluginFolder = privatePluginFolder();
     const session = new Session({
-        pluginExe: join(bin, 'lumetra-plugin'),
+        pluginExe: join(pluginFolder, 'lumetra-plugin'),
         lumetraExe: join(bin, 'lumetra-sim'),
         collection,
         conformance: 'lumetra',
     });
+    session.pluginFolder = pluginFolder;
     await session.begin();
     try {
         for (const key of keys) session.app.addKey(key);
@@ -48,21 +70,29 @@ export async function finish(session) {
 }
 
 // Resolves with the milliseconds `predicate` took to hold, checked on every deck change and
-// every 20 ms; rejects after `timeoutMs`, naming `what`.
+// every 20 ms (the simulator's own wait); rejects after `timeoutMs`, naming `what` and the last
+// error the predicate threw, if it threw.
 export async function waitFor(session, predicate, timeoutMs, what) {
     const start = session.now();
-    for (;;) {
-        if (predicate()) return session.now() - start;
-        if (session.now() - start > timeoutMs) throw new Error(`${what}: not within ${timeoutMs} ms`);
-        await new Promise((resolve) => {
-            const wake = () => {
-                session.app.off('change', wake);
-                resolve();
-            };
-            session.app.on('change', wake);
-            sleep(20).then(wake);
-        });
-    }
+    let error = null;
+    const check = () => {
+        try {
+            return { ok: Boolean(predicate()) };
+        } catch (thrown) {
+            error = thrown;  // thrown during a deck change too, where it must not reach the deck
+            return { ok: false };
+        }
+    };
+    const result = await eventually(check, {
+        timeoutMs,
+        now: () => session.now(),
+        subscribe: (listener) => {
+            session.app.on('change', listener);
+            return () => session.app.off('change', listener);
+        },
+    });
+    if (!result.ok) throw new Error(`${what}: not within ${timeoutMs} ms${error ? ` (${error.message})` : ''}`);
+    return result.heldAt - start;
 }
 
 export function pluginPid(session) {

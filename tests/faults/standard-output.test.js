@@ -18,9 +18,9 @@ const WINDOW_MS = 4000;
 
 const outputName = (i) => `Output ${String(i).padStart(3, '0')} of a long list that fills a pipe`;
 
-// The log files beside the plugin: the one whose start line names `pid`.
-function logOf(pid) {
-    const folder = join(process.env.LUMETRA_BIN, 'logs');
+// The log files beside the session's plugin: the one whose start line names `pid`.
+function logOf(session, pid) {
+    const folder = join(session.pluginFolder, 'logs');
     for (const name of readdirSync(folder).filter((file) => file.endsWith('.log'))) {
         const text = readFileSync(join(folder, name), 'utf8');
         if (text.includes(`process id ${pid}\n`)) return text;
@@ -84,7 +84,7 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         rmSync(folder, { recursive: true, force: true });
     }
     await finish(session);
-    const log = logOf(pid);
+    const log = logOf(session, pid);
     assert.ok(log, 'the plugin\'s log beside its executable');
     assert.match(log, /Z WARNING standard output not read: \d+ lines dropped\n/);
 });

@@ -13,6 +13,7 @@
 #include "support/FakeDesktop.h"
 #include "support/TestFolders.h"
 #include "support/TestServer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -136,12 +137,7 @@ protected:
     // Waits until `predicate` holds for the messages of `context`.
     bool WaitFor(const std::string& context, const std::function<bool(const std::vector<json>&)>& predicate,
                  std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!predicate(SentFor(context))) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return test_support::WaitUntil([&] { return predicate(SentFor(context)); }, limit, 5ms);
     }
 
     // The events sent for `context`, leaving out the periodic state synchronisation.
@@ -401,7 +397,23 @@ TEST_F(Plugin, KeysAppearingAndGoingWhileTheTimersRun) {
         if (i % 7 == 0) plugin->WillDisappear(i % 2 ? kScene : kOutput, context, json::object(), "d");
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_GT(server.Messages().size(), 40u);
+    // Each kind's registry holds the last appearance of each key, unless that kind's key went
+    // after it; the timers that read the registries all along changed none of it.
+    const std::map<std::pair<ActionKind, std::string>, std::string> bound = {
+        {{ActionKind::Output, "k0"}, "Stream"}, {{ActionKind::Output, "k1"}, "Stream"},
+        {{ActionKind::Output, "k2"}, "Intro"},  {{ActionKind::Output, "k3"}, "Intro"},
+        {{ActionKind::Output, "k4"}, "Intro"},  {{ActionKind::Scene, "k1"}, "Intro"},
+        {{ActionKind::Scene, "k2"}, "Intro"},   {{ActionKind::Scene, "k3"}, "Stream"},
+        {{ActionKind::Scene, "k4"}, "Stream"},
+    };
+    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Output}) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string context = "k" + std::to_string(i);
+            const auto it = bound.find({kind, context});
+            EXPECT_EQ(plugin->LookupObjectName(kind, context), it == bound.end() ? "" : it->second)
+                << context << (kind == ActionKind::Scene ? " as a scene key" : " as an output key");
+        }
+    }
 }
 
 TEST_F(Plugin, AKeyThatGoesWhileItsInspectorIsOpenIsNeverSentAnythingAgain) {
@@ -424,8 +436,7 @@ TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
     fake_desktop::ShowLumetra("Elsewhere - Lumetra");
     lumetra.SetListDelay(300ms);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (lumetra.ListRequests() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    test_support::WaitUntil([&] { return lumetra.ListRequests() != 0; });
     ASSERT_EQ(lumetra.ListRequests(), 1) << "the refresh must be in flight";
 
     const auto sentBefore = SentFor("s").size();

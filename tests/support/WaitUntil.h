@@ -1,6 +1,7 @@
 #pragma once
-// Waiting in tests for something another thread brings about: checked every millisecond,
-// given up after a bound generous enough for a loaded machine under a sanitizer.
+// The tests' one wait for something another thread or process brings about: checked every
+// `every` (a millisecond unless asking costs more), given up after a bound generous enough for a
+// loaded machine under a sanitizer.
 
 #include <chrono>
 #include <functional>
@@ -9,11 +10,12 @@
 namespace test_support {
 
 inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                      std::chrono::milliseconds limit = std::chrono::seconds(10),
+                      std::chrono::milliseconds every = std::chrono::milliseconds(1)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(every);
     }
     return true;
 }

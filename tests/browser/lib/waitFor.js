@@ -1,12 +1,15 @@
 // Polls until `check` returns a value other than undefined or false, within a generous bound:
-// these tests run on a loaded two-core machine.
+// these tests run on a loaded two-core machine. The wait is the simulator's own.
+
+import { eventually } from '../../../tools/streamdeck-sim/lib/waiting.js';
 
 export async function waitFor(what, check, timeoutMs = 10000) {
     const start = performance.now();
-    for (;;) {
-        const value = await check();
-        if (value !== undefined && value !== false) return { value, ms: performance.now() - start };
-        if (performance.now() - start > timeoutMs) throw new Error(`${what}: not within ${timeoutMs} ms`);
-        await new Promise((resolve) => setTimeout(resolve, 25));
-    }
+    let value;
+    const result = await eventually(async () => {
+        value = await check();
+        return { ok: value !== undefined && value !== false };
+    }, { timeoutMs, now: () => performance.now(), pollMs: 25 });
+    if (!result.ok) throw new Error(`${what}: not within ${timeoutMs} ms`);
+    return { value, ms: result.heldAt - start };
 }
