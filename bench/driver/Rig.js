@@ -14,10 +14,13 @@ import { StreamDeckApp } from '../../tools/streamdeck-sim/lib/StreamDeckApp.js';
 
 export class Rig {
     // `device`: the deck the plugin hears of (the simulator's standard one when not given).
-    constructor({ lumetraExe, collection, device }) {
+    // `conformance`: a plugin's own promises the deck judges it by as well (lib/conformance), so a
+    // benchmark of our plugin also checks its wire form; null for the platform's rules only.
+    constructor({ lumetraExe, collection, device, conformance = null }) {
         this.lumetraExe = lumetraExe;
         this.collectionValue = collection;
         this.device = device;
+        this.conformance = conformance;
     }
 
     async begin() {
@@ -34,7 +37,7 @@ export class Rig {
             this.onMessage?.(entry);
             return entry;
         };
-        this.app = new StreamDeckApp({ record: this.record, device: this.device });
+        this.app = new StreamDeckApp({ record: this.record, device: this.device, conformance: this.conformance });
         await this.app.listen();
         this.lumetra = new LumetraStandIn(this.lumetraExe, { collection: this.collection, env: this.env });
         await this.lumetra.start();

@@ -97,6 +97,7 @@ async function dialTurnToStrip(count) {
         lumetraExe: join(bin, 'lumetra-sim'),
         collection: { scenes, current_scene: 'Intro', hotkeys: [], outputs: [{ name: 'Stream', enabled: true }] },
         device: DEVICES.plus,
+        conformance: 'lumetra',
     });
     await rig.begin();
     const samples = [];
@@ -124,6 +125,7 @@ const clutter = await startClutter(join(bin, 'desktop-clutter'), 100);
 const rig = new Rig({
     lumetraExe: join(bin, 'lumetra-sim'),
     collection: { scenes: ['Intro', 'Main Stage', 'Outro'], hotkeys: [{ name: 'Talk' }], outputs: [{ name: 'Stream' }] },
+    conformance: 'lumetra',
 });
 let result;
 try {

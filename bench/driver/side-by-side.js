@@ -41,7 +41,8 @@ const collection = {
 };
 
 const contestants = {
-    ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [] },
+    // Ours is held to its byte-exact wire form as well; the peer to the platform's rules only.
+    ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
     peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
 };
 
@@ -61,7 +62,7 @@ function* changes() {
 
 async function measure(name) {
     const contestant = contestants[name];
-    const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection });
+    const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: contestant.conformance });
     await rig.begin();
     const outputStates = outputs.map((_, i) => i % 2 === 0);
     for (let i = 0; i < KEYS_PER_KIND; i += 1) {
@@ -136,6 +137,7 @@ async function measure(name) {
         setStatePerSecond: setStates / (elapsedMs / 1000),
         changeLatencyMs: { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
         exit,
+        problems: rig.app.problems,
     };
 }
 
@@ -154,6 +156,11 @@ try {
 }
 if (options.out) writeFileSync(options.out, JSON.stringify(results, null, 2));
 const oursExits = results.filter((r) => r.plugin === 'ours' && r.exit?.code !== 0);
+const oursFaults = results.filter((r) => r.plugin === 'ours' && r.problems.length > 0);
+if (oursFaults.length > 0) {
+    console.error(`our plugin broke its wire contract: ${JSON.stringify(oursFaults.map((r) => r.problems))}`);
+    process.exit(1);
+}
 if (oursExits.length > 0) {
     console.error(`our plugin did not end with 0 after its connection closed: ${JSON.stringify(oursExits.map((r) => r.exit))}`);
     process.exit(1);
