@@ -6,9 +6,9 @@
 #include "platform/NewFile.h"
 
 std::filesystem::path NextTempFilePath(BridgeState& state, const std::filesystem::path* avoid) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = state.TempFolder();
     for (;;) {
-        const uint32_t number = ++state.scriptCounter;
+        const uint32_t number = state.NextScriptNumber();
         std::filesystem::path path = folder / ("lmsd" + std::to_string(number) + ".lua");
         if (avoid != nullptr && path == *avoid) continue;
         if (std::filesystem::exists(std::filesystem::symlink_status(path))) continue;

@@ -13,9 +13,9 @@
 // The record's dwData: "run the script file whose path follows".
 inline constexpr std::uintptr_t kRunScriptFile = 101;
 
-// A path "lmsd<n>.lua" in the temporary folder that names no existing file and differs from
-// `avoid`; advances the state's counter once per name tried. Throws std::filesystem::filesystem_error
-// when there is no temporary folder.
+// A path "lmsd<n>.lua" in the state's temporary folder that names no existing file and differs
+// from `avoid`; advances the state's counter once per name tried. Throws
+// std::filesystem::filesystem_error when there is no temporary folder.
 std::filesystem::path NextTempFilePath(BridgeState& state, const std::filesystem::path* avoid = nullptr);
 
 // Writes `script` to a new temporary file, created exclusively (a name taken in the meantime

@@ -447,10 +447,10 @@ TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
 }
 
 TEST_F(Plugin, AKeyAppearingWithoutATemporaryFolderIsStillBoundTitledAndSet) {
-    const std::string saved = std::getenv("TMPDIR");
-    setenv("TMPDIR", (test_folders::TempFolder() / "missing").c_str(), 1);
-    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
-    setenv("TMPDIR", saved.c_str(), 1);
+    {
+        const test_folders::BridgeTempFolder missing(test_folders::TempFolder() / "missing");
+        plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    }
     EXPECT_EQ(EventsFor("o"), (Events{"setState 0", "setTitle Stream"}));
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Output, "o"), "Stream");
     plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");

@@ -22,13 +22,13 @@ protected:
         test_folders::ClearTempFolder();
         fake_desktop::ShowLumetra("Intro - Lumetra");
         fake_desktop::TakeCopyData();
-        GetBridgeState().scriptCounter = 41;
+        GetBridgeState().RestartScriptCounterAt(41);
     }
 };
 
 TEST_F(ScriptDelivery, WritesTheNextNumberedFileAndAnnouncesItsPath) {
     SendScript("lumetra.switch_scene(\"Intro\")\n");
-    EXPECT_EQ(GetBridgeState().scriptCounter, 42u);
+    EXPECT_EQ(GetBridgeState().ScriptCounter(), 42u);
     EXPECT_EQ(TempFiles(), std::vector<std::string>{"lmsd42.lua"});
     EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd42.lua"), "lumetra.switch_scene(\"Intro\")\n");
 
@@ -104,7 +104,7 @@ TEST_F(ScriptDelivery, NothingHappensForAnEmptyScriptOrWithoutLumetra) {
     SendScript("");
     fake_desktop::ShowLumetra("");
     SendScript("x");
-    EXPECT_EQ(GetBridgeState().scriptCounter, 41u);
+    EXPECT_EQ(GetBridgeState().ScriptCounter(), 41u);
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_TRUE(fake_desktop::TakeCopyData().empty());
 }
@@ -113,7 +113,7 @@ TEST_F(ScriptDelivery, NamesThatExistAreSkipped) {
     test_folders::WriteFile(TempFolder() / "lmsd42.lua", "left over");
     test_folders::WriteFile(TempFolder() / "lmsd43.lua", "left over");
     SendScript("x");
-    EXPECT_EQ(GetBridgeState().scriptCounter, 44u);
+    EXPECT_EQ(GetBridgeState().ScriptCounter(), 44u);
     EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd44.lua"), "x");
     EXPECT_EQ(test_folders::ReadFile(TempFolder() / "lmsd42.lua"), "left over");
 }
@@ -130,7 +130,7 @@ TEST_F(ScriptDelivery, APlantedLinkIsNeverFollowed) {
 }
 
 TEST_F(ScriptDelivery, TheCounterWrapsToZero) {
-    GetBridgeState().scriptCounter = 4294967295u;
+    GetBridgeState().RestartScriptCounterAt(4294967295u);
     SendScript("x");
     EXPECT_EQ(TempFiles(), std::vector<std::string>{"lmsd0.lua"});
 }
@@ -168,14 +168,21 @@ TEST_F(ScriptDelivery, AMissingTemporaryFolderIsReportedToTheCaller) {
 TEST_F(ScriptDelivery, NonAsciiFoldersAreAnnouncedAsUtf8Bytes) {
     const auto folder = TempFolder() / "Übergröße シーン";
     std::filesystem::create_directories(folder);
-    setenv("TMPDIR", folder.c_str(), 1);
-    SendScript("x");
-    setenv("TMPDIR", TempFolder().c_str(), 1);
+    {
+        const test_folders::BridgeTempFolder use(folder);
+        SendScript("x");
+    }
     const auto records = fake_desktop::TakeCopyData();
     ASSERT_EQ(records.size(), 1u);
     const std::string expected = TempFolder().string() + "/Übergröße シーン/lmsd42.lua";
     EXPECT_EQ(records[0].bytes, expected);
     EXPECT_GT(records[0].bytes.size(), std::filesystem::path(expected).u32string().size());
+}
+
+TEST_F(ScriptDelivery, FilesGoToTheSystemsTemporaryFolderUnlessAnotherIsNamed) {
+    EXPECT_EQ(NextTempFilePath(GetBridgeState()).parent_path(), TempFolder());
+    const test_folders::BridgeTempFolder system({});
+    EXPECT_EQ(NextTempFilePath(GetBridgeState()).parent_path(), std::filesystem::temp_directory_path());
 }
 
 TEST_F(ScriptDelivery, ConcurrentSendersNeverShareANumber) {

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         test_folders::ClearTempFolder();
         fake_desktop::ShowLumetra("Intro - Lumetra");
-        GetBridgeState().scriptCounter = 41;
+        GetBridgeState().RestartScriptCounterAt(41);
     }
     void TearDown() override {
         fake_desktop::SetOnCopyData(nullptr);

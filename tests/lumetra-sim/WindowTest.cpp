@@ -9,6 +9,7 @@
 #include "SimProcess.h"
 #include "TempFolder.h"
 #include "bridge/AppWindow.h"
+#include "bridge/BridgeState.h"
 #include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/ScriptTemplate.h"
@@ -26,14 +27,8 @@ const json kShippedObjects = {{"scenes", {"Intro", "Scene 2", "Café Talk", "Pau
 class StandInWindow : public testing::Test {
 protected:
     // The plugin's temporary files go to a folder of this test's own.
-    StandInWindow() { ::setenv("TMPDIR", temp.path.c_str(), 1); }
-    ~StandInWindow() override {
-        if (originalTmpdir) {
-            ::setenv("TMPDIR", originalTmpdir->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
+    StandInWindow() { GetBridgeState().UseTempFolder(temp.path); }
+    ~StandInWindow() override { GetBridgeState().UseTempFolder({}); }
 
     bool TitleShows(const std::string& scene, const Names& outputs) {
         return Eventually([&] {
@@ -61,8 +56,6 @@ protected:
         return names;
     }
 
-    const std::optional<std::string> originalTmpdir =
-        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
     TempFolder temp;
     SimProcess sim{{"--log", (temp.root.parent_path() / ("lumetra-sim-window-" + std::to_string(::getpid()) + ".log")).string()}};
     ControlClient control = sim.Connect();

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "bridge/BridgeState.h"
 #include "support/FakeDesktop.h"
 #include "support/TestFolders.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     fake_desktop::SetExecutablePath(test_folders::PluginFolder() / "lumetra-plugin");
-    setenv("TMPDIR", test_folders::TempFolder().c_str(), 1);
+    GetBridgeState().UseTempFolder(test_folders::TempFolder());
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(test_folders::TempFolder().parent_path());
     return result;

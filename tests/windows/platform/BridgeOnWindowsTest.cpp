@@ -11,18 +11,13 @@
 
 namespace {
 
-// Points the temporary folder (GetTempPathW reads TMP first) elsewhere for one test.
+// Points the bridge's temporary folder elsewhere for one test, then back at the system's.
 class TemporaryFolderOverride {
 public:
-    explicit TemporaryFolderOverride(const std::filesystem::path& folder) {
-        const wchar_t* old = _wgetenv(L"TMP");
-        previous = old != nullptr ? old : L"";
-        _wputenv((L"TMP=" + folder.wstring()).c_str());
-    }
-    ~TemporaryFolderOverride() { _wputenv((L"TMP=" + previous).c_str()); }
-
-private:
-    std::wstring previous;
+    explicit TemporaryFolderOverride(const std::filesystem::path& folder) { GetBridgeState().UseTempFolder(folder); }
+    ~TemporaryFolderOverride() { GetBridgeState().UseTempFolder({}); }
+    TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+    TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
 };
 
 TEST(SendScriptOnWindows, AnnouncesANonAsciiTemporaryFolderAsUtf8AndWritesCrLf) {
@@ -30,7 +25,7 @@ TEST(SendScriptOnWindows, AnnouncesANonAsciiTemporaryFolderAsUtf8AndWritesCrLf) 
     std::filesystem::create_directories(folder);
     TemporaryFolderOverride temporary(folder);
     CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
-    GetBridgeState().scriptCounter = 41;
+    GetBridgeState().RestartScriptCounterAt(41);
 
     EXPECT_EQ(SendScript("lumetra.switch_scene(\"Intro\")\n"), Delivery::Taken);
 
