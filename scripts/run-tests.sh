@@ -1,35 +1,36 @@
 #!/usr/bin/env bash
-# Everything CI runs: the suites in a plain build, under AddressSanitizer with
-# UndefinedBehaviorSanitizer, and under ThreadSanitizer. Any failure or sanitizer report fails.
+# Everything CI runs, preset by preset (CMakePresets.json): the native suites in a plain build,
+# under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer; the fuzz
+# targets' kept inputs and 15 s of fuzzing each; the Windows cross build with its tests under Wine
+# and the bundle's validation. The browser tests run in the plain preset. Any failure or
+# sanitizer report fails.
+# usage: run-tests.sh [PRESET...]  (default: all, in this order; windows-cross needs plain's bin/)
+# LUMETRA_BUILD_TAG=-x puts the build folders at build-x, build-x-asan, ... instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tag=${LUMETRA_BUILD_TAG:-}
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(plain asan tsan fuzz windows-cross)
 
 stage() { printf '\n==== %s\n' "$*"; }
-
-stage "plain build"
-scripts/build.sh build RelWithDebInfo
-ctest --test-dir build --output-on-failure
-
-stage "AddressSanitizer + UndefinedBehaviorSanitizer"
-scripts/build.sh build-asan Debug "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure
-
-stage "ThreadSanitizer"
-scripts/build.sh build-tsan Debug "-fsanitize=thread -Wno-tsan"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure
-
-stage "fuzzing: kept inputs and regressions, then 15 s for each target"
-fuzz/run-fuzz.sh 15
-
-stage "Stream Deck bundle validation"
-scripts/validate-bundle.sh
-
-stage "browser tests: the property inspector and the simulator's page"
-scripts/browser-tests.sh build
-
-stage "Windows: cross build, bundle in dist/, tests under Wine"
-windows_start=$SECONDS
-scripts/build-windows.sh build/bin
-tests/windows/run-under-wine.sh build-windows ctest --test-dir build-windows --output-on-failure
-echo "Windows stage: $((SECONDS - windows_start)) s"
+times=()
+total_start=$SECONDS
+for preset in "${presets[@]}"; do
+    stage "$preset"
+    start=$SECONDS
+    configure=()
+    [ "$preset" = fuzz ] && configure=(-DFUZZ_SECONDS=15)
+    cmake --preset "$preset" "${configure[@]}" >/dev/null
+    cmake --build --preset "$preset"
+    built=$SECONDS
+    if [ "$preset" = windows-cross ]; then
+        # One Wine prefix and display for the whole run.
+        tests/windows/run-under-wine.sh "build$tag-windows" ctest --preset "$preset"
+    else
+        ctest --preset "$preset"
+    fi
+    times+=("$(printf '%-14s build %4d s, tests %4d s' "$preset" $((built - start)) $((SECONDS - built)))")
+done
+stage "times"
+printf '%s\n' "${times[@]}"
+echo "whole run: $((SECONDS - total_start)) s"

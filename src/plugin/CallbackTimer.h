@@ -3,16 +3,14 @@
 // call has ended, until stopped; a wake brings the next call forward.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include "thread/StoppableWorker.h"
 
 class CallbackTimer {
 public:
     CallbackTimer() = default;
-    ~CallbackTimer();
     CallbackTimer(const CallbackTimer&) = delete;
     CallbackTimer& operator=(const CallbackTimer&) = delete;
 
@@ -39,11 +37,8 @@ public:
     int32_t useCount = 0;
 
 private:
-    void Loop(int32_t intervalMs, std::function<void()> function);
+    void Loop(int32_t intervalMs, const std::function<void()>& function);
 
-    bool running = false;
-    bool wakePending = false;
-    std::thread worker;
-    std::condition_variable wakeup;
-    std::mutex mutex;
+    bool wakePending = false;  // guarded by the worker's lock
+    StoppableWorker worker;    // last: it stops before the rest goes
 };

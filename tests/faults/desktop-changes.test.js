@@ -4,8 +4,6 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -128,24 +126,21 @@ test('500 visible keys follow each change at once', async (t) => {
     }
 });
 
-// An X server of this test's own, so that it can die under the plugin alone.
+// An X server of this test's own (from the tests' one starter), so that it can die under the
+// plugin alone: { display, pid } of the server, and the starter, whose process group ends with the test.
 async function startXvfb() {
-    const folder = mkdtempSync(join(tmpdir(), 'xvfb-'));
-    const displayFile = join(folder, 'display');
-    const child = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>"${displayFile}"`], { stdio: 'ignore' });
-    for (let i = 0; i < 200; i += 1) {
-        const text = (() => {
-            try {
-                return readFileSync(displayFile, 'utf8');
-            } catch {
-                return '';
-            }
-        })();
-        if (text.includes('\n')) return { display: `:${text.trim()}`, child, folder };
-        await sleep(50);
-    }
-    child.kill('SIGKILL');
-    throw new Error('Xvfb gave no display within 10 s');
+    const starter = spawn(join(import.meta.dirname, '../support/with-xvfb.sh'),
+        ['sh', '-c', 'echo "$DISPLAY $XVFB_PID"; exec sleep 600'], { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
+    const line = await new Promise((resolve, reject) => {
+        let text = '';
+        starter.stdout.on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('\n')) resolve(text.trim());
+        });
+        starter.once('exit', (code) => reject(new Error(`with-xvfb.sh ended with ${code} before naming a display`)));
+    });
+    const [display, pid] = line.split(' ');
+    return { display, pid: Number(pid), starter };
 }
 
 test('the X server gone while watched: the watcher thread ends, no hang, exit code 0', async (t) => {
@@ -158,7 +153,7 @@ test('the X server gone while watched: the watcher thread ends, no hang, exit co
         await keysFollow(session, 'the first sweep');
         const pid = pluginPid(session);
         const before = processStatus(pid).threads;
-        xvfb.child.kill('SIGKILL');
+        process.kill(xvfb.pid, 'SIGKILL');
         await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 5000, 'keys dark');
         await waitFor(session, () => processStatus(pid).threads === before - 1, 5000, 'the watcher thread gone');
         // The sweep goes on: a key that appears now is still set.
@@ -169,7 +164,6 @@ test('the X server gone while watched: the watcher thread ends, no hang, exit co
     } finally {
         process.env.DISPLAY = ownDisplay;
         if (session) await finish(session);
-        xvfb.child.kill('SIGKILL');
-        rmSync(xvfb.folder, { recursive: true, force: true });
+        process.kill(-xvfb.starter.pid, 'SIGKILL');  // the starter's group: its shell, the sleep, and the server if alive
     }
 });

@@ -7,6 +7,7 @@
 #include "streamdeck/ESDConnectionManager.h"
 #include "support/RecordingPlugin.h"
 #include "support/TestServer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ public:
 };
 
 bool WaitForCalls(RecordingPlugin& plugin, std::size_t count) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (plugin.Calls().size() < count) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return test_support::WaitUntil([&] { return plugin.Calls().size() >= count; });
 }
 
 TEST(Connection, ConstructionLinksThePlugin) {

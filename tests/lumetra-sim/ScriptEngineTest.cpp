@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptEngine.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

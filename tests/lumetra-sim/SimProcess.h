@@ -59,14 +59,3 @@ struct SimRun {
     std::string errors;
 };
 SimRun RunSimToEnd(const std::vector<std::string>& arguments);
-
-// Polls `condition` every 10 ms until it holds or `timeout` has passed.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SimProcess.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

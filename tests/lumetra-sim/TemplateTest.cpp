@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptEngine.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "bridge/ScriptTemplate.h"
 
 namespace {

@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "SimProcess.h"
-#include "TempFolder.h"
 #include "bridge/AppWindow.h"
 #include "bridge/BridgeState.h"
 #include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/ScriptTemplate.h"
+#include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ protected:
     ~StandInWindow() override { GetBridgeState().UseTempFolder({}); }
 
     bool TitleShows(const std::string& scene, const Names& outputs) {
-        return Eventually([&] {
-            const AppWindowInfo info = ScanAppWindow();
-            return info.window != 0 && info.sceneName == scene && info.outputNames == outputs;
-        });
+        return test_support::WaitUntil(
+            [&] {
+                const AppWindowInfo info = ScanAppWindow();
+                return info.window != 0 && info.sceneName == scene && info.outputNames == outputs;
+            },
+            10s, 10ms);
     }
 
     static std::string Filled(const char* templateName, const Placeholders& values) {
@@ -78,8 +81,12 @@ TEST_F(StandInWindow, PluginScriptsDriveIt) {
     SendScript(Filled(kToggleOutputTemplate, {{"OBJECT_NAME", "Recording"}, {"ENABLED_STATE", "true"}}));
     SendScript(Filled(kActivateHotkeyTemplate, {{"OBJECT_NAME", "Marker"}, {"PRESS", "true"}}));
     EXPECT_TRUE(TitleShows("Scene 2", {"Main Out", "Recording"}));
-    EXPECT_TRUE(Eventually([&] { return control.Request({{"cmd", "get_state"}})["state"]["hotkeys"][2]["pressed"] == true; }));
-    EXPECT_TRUE(Eventually([&] { return TempFiles().empty(); }));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] {
+            return control.Request({{"cmd", "get_state"}})["state"]["hotkeys"][2]["pressed"] == true;
+        },
+        10s, 10ms));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return TempFiles().empty(); }));
 
     const json log = control.Request({{"cmd", "get_log"}})["log"];
     ASSERT_EQ(log.size(), 3u);
@@ -96,7 +103,11 @@ TEST_F(StandInWindow, RecordsArrivingWhileTheTitleChangesAreTakenAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "record " << i;
     }
     // Records are acknowledged when queued and run right after, so the last ones may still be running.
-    EXPECT_TRUE(Eventually([&] { return control.Request({{"cmd", "get_log"}})["log"].size() == 30u; }));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] {
+            return control.Request({{"cmd", "get_log"}})["log"].size() == 30u;
+        },
+        10s, 10ms));
     EXPECT_TRUE(TitleShows("Pause", {"Main Out"}));
 }
 
@@ -114,7 +125,8 @@ TEST_F(StandInWindow, MisbehaviourShowsAsAMissingAnswer) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 1000}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
-    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(outputFile); })) << "the late answer still comes";
+    EXPECT_TRUE(test_support::WaitUntil([&] { return std::filesystem::exists(outputFile); }))
+        << "the late answer still comes";
 
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 0}, {"garbage_output", true}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});

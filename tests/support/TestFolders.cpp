@@ -1,29 +1,20 @@
 #include "support/TestFolders.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include "support/FakeDesktop.h"
+#include "support/TempFolder.h"
 
 namespace test_folders {
 
 namespace {
 
+// Made on first use, and removed when the process ends.
 std::filesystem::path Root() {
-    static const std::filesystem::path root = [] {
-        std::filesystem::path base = "/tmp";
-        if (const char* tmp = std::getenv("TMPDIR")) base = tmp;
-        auto path = base / ("lumetra-tests-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path / "plugin" / "UIX");
-        std::filesystem::create_directories(path / "tmp");
-        return path;
-    }();
-    return root;
+    static const ::TempFolder root;
+    static const bool made = std::filesystem::create_directories(root.path / "plugin" / "UIX") &&
+                             std::filesystem::create_directories(root.path / "tmp");
+    (void)made;
+    return root.path;
 }
 
 }  // namespace
@@ -37,14 +28,10 @@ void WriteTemplate(const std::string& fileName, const std::string& text) {
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
+    ::TempFolder::Write(path, text);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const std::filesystem::path& path) { return ::TempFolder::Read(path); }
 
 std::vector<std::string> TempFiles() {
     std::vector<std::string> names;

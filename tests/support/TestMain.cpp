@@ -10,7 +10,5 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     fake_desktop::SetExecutablePath(test_folders::PluginFolder() / "lumetra-plugin");
     GetBridgeState().UseTempFolder(test_folders::TempFolder());
-    const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(test_folders::TempFolder().parent_path());
-    return result;
+    return RUN_ALL_TESTS();  // the folders go when the process ends
 }

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command against a private Xvfb on a free display: with-xvfb.sh COMMAND [ARGS...].
-# The server is stopped however the command ends, and the command's exit status is kept.
+# The one place that starts an X server for the tests, the demo and the Wine runs: each gets a
+# display of its own, so that runs side by side never see each other's windows. The command finds
+# the server's process in XVFB_PID (to kill it under a plugin). The server is stopped however the
+# command ends, and the command's exit status is kept.
 set -euo pipefail
 
 displayFile=$(mktemp)
@@ -17,5 +20,6 @@ done
 [ -s "$displayFile" ] || { echo "with-xvfb.sh: Xvfb gave no display within 10 s" >&2; exit 1; }
 DISPLAY=":$(head -n 1 "$displayFile")"
 export DISPLAY
+export XVFB_PID=$xvfb
 
 "$@"

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command with a Windows environment under Wine: run-under-wine.sh BUILD_FOLDER COMMAND...
 # One fresh Wine prefix per run in BUILD_FOLDER/wine-prefix, shared by everything the command
-# starts; an Xvfb display started before any wineserver (a wineserver started without a display
-# keeps failing to create windows); a UTF-8 locale so that non-ASCII file names map to the same
-# bytes on both sides. Wineserver and Xvfb are stopped on every way out.
+# starts; a private X display (tests/support/with-xvfb.sh) before any wineserver (a wineserver
+# started without a display keeps failing to create windows); a UTF-8 locale so that non-ASCII
+# file names map to the same bytes on both sides. Wineserver and the display are stopped on every
+# way out, in that order.
 set -euo pipefail
 
 if (($# < 2)); then
     echo "usage: $0 BUILD_FOLDER COMMAND..." >&2
     exit 2
 fi
-build=$(cd "$1" && pwd)
-shift
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -21,6 +20,11 @@ for program in "$wine" "$wineserver" Xvfb; do
         exit 2
     fi
 done
+if [[ -z ${XVFB_PID:-} ]]; then
+    exec "$(dirname "$0")/../support/with-xvfb.sh" "$0" "$@"
+fi
+build=$(cd "$1" && pwd)
+shift
 
 export WINEPREFIX=$build/wine-prefix
 # Wine finds its server through a folder in TMPDIR, so every Wine program of this run must see
@@ -36,32 +40,12 @@ export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
 unset WINEARCH
 
-xvfb_pid=
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    if [[ -n $xvfb_pid ]]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-display_file=$(mktemp)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $display_file ]] && break
-    sleep 0.1
-done
-display=$(cat "$display_file")
-rm -f "$display_file"
-if [[ -z $display ]]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=:$display
 
 start=$(date +%s%N)
 "$wineserver" -p  # stays up for the whole run, so every later program starts in a fraction of a second

@@ -7,36 +7,29 @@
 
 ScriptForwarder::ScriptForwarder(std::uint16_t enginePort, StandInWindow& window,
                                  std::filesystem::path keepFolder)
-    : engine(enginePort),
-      window(window),
-      keepFolder(std::move(keepFolder)),
-      thread(&ScriptForwarder::Run, this) {}
+    : engine(enginePort), window(window), keepFolder(std::move(keepFolder)) {
+    worker.Start([this] { Run(); });
+}
 
+// A request in progress ends when the engine's connection shuts down.
 ScriptForwarder::~ScriptForwarder() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    engine.Shutdown();
-    thread.join();
+    worker.Stop([this] { engine.Shutdown(); });
 }
 
 void ScriptForwarder::Forward(const std::string& announcedPath) {
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        StoppableWorker::Lock lock = worker.Hold();
         paths.push_back(announcedPath);
     }
-    wake.notify_one();
+    worker.Wake();
 }
 
 void ScriptForwarder::Run() noexcept {
     for (;;) {
         std::string path;
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return stopping || !paths.empty(); });
-            if (stopping) return;
+            StoppableWorker::Lock lock = worker.Hold();
+            if (!worker.Wait(lock, [this] { return !paths.empty(); })) return;
             path = std::move(paths.front());
             paths.pop_front();
         }

@@ -3,16 +3,14 @@
 // path) on a thread of its own, so that the window answers its sender at once, as Lumetra does,
 // and shows the title the engine returns.
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "EngineConnection.h"
 #include "StandInWindow.h"
+#include "thread/StoppableWorker.h"
 
 class ScriptForwarder {
 public:
@@ -33,9 +31,6 @@ private:
     EngineConnection engine;
     StandInWindow& window;
     const std::filesystem::path keepFolder;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::string> paths;
-    bool stopping = false;
-    std::thread thread;
+    std::deque<std::string> paths;  // guarded by the worker's lock
+    StoppableWorker worker;
 };

@@ -9,17 +9,13 @@ constexpr std::chrono::milliseconds kPollInterval(50);
 
 }  // namespace
 
-StatePoller::StatePoller(EngineConnection& engine, StandInWindow& window)
-    : engine(engine), window(window), thread(&StatePoller::Run, this) {}
+StatePoller::StatePoller(EngineConnection& engine, StandInWindow& window) : engine(engine), window(window) {
+    worker.Start([this] { Run(); });
+}
 
+// A request in progress ends when the engine's connection shuts down.
 StatePoller::~StatePoller() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    engine.Shutdown();
-    thread.join();
+    worker.Stop([this] { engine.Shutdown(); });
 }
 
 void StatePoller::Run() noexcept {
@@ -28,8 +24,8 @@ void StatePoller::Run() noexcept {
             const nlohmann::json state = engine.Request({{"cmd", "get_state"}});
             window.PostTitle(state.at("title").get<std::string>());
             window.SetHung(state.at("behaviour").at("hang").get<bool>());
-            std::unique_lock<std::mutex> lock(mutex);
-            if (wake.wait_for(lock, kPollInterval, [this] { return stopping; })) return;
+            StoppableWorker::Lock lock = worker.Hold();
+            if (!worker.Pause(lock, kPollInterval)) return;
         }
     } catch (const EngineGone&) {
     } catch (const std::exception& error) {

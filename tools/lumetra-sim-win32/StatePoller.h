@@ -3,13 +3,9 @@
 // channel: every 50 ms the engine's title and hang switch reach the window. When the engine has
 // quit, the window closes.
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <thread>
-
 #include "EngineConnection.h"
 #include "StandInWindow.h"
+#include "thread/StoppableWorker.h"
 
 class StatePoller {
 public:
@@ -23,8 +19,5 @@ private:
 
     EngineConnection& engine;
     StandInWindow& window;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::thread thread;
+    StoppableWorker worker;
 };

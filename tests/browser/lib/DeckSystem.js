@@ -1,6 +1,7 @@
-// The whole system for a browser: a private X display, the Lumetra stand-in, the real plugin
-// started by the Stream Deck simulator, and the simulator's deck page, which loads the bundle's
-// inspector in a frame and connects it through the simulator's relay.
+// The whole system for a browser: the Lumetra stand-in on the private X display that
+// tests/support/with-xvfb.sh gives the test, the real plugin started by the Stream Deck
+// simulator, and the simulator's deck page, which loads the bundle's inspector in a frame and
+// connects it through the simulator's relay.
 
 import path from 'node:path';
 
@@ -8,7 +9,6 @@ import { DEVICES } from '../../../tools/streamdeck-sim/lib/Profile.js';
 import { Session } from '../../../tools/streamdeck-sim/lib/Session.js';
 import { startWebView } from '../../../tools/streamdeck-sim/web/WebView.js';
 import { BUNDLE, ROOT } from './paths.js';
-import { startXvfb } from './xvfb.js';
 
 export class DeckSystem {
     // `keys`: simulator key specs ({ id, kind, name }); `dials`: the same for dials, on a Stream
@@ -26,8 +26,7 @@ export class DeckSystem {
 
     async #start({ keys, dials = [], device = 'standard', collection }) {
         const bin = path.resolve(ROOT, process.env.LUMETRA_BUILD_DIR ?? 'build', 'bin');
-        this.xvfb = await startXvfb();
-        process.env.DISPLAY = this.xvfb.display;
+        if (!process.env.XVFB_PID) throw new Error('run under tests/support/with-xvfb.sh: the stand-in needs a private display');
         this.session = new Session({
             pluginExe: path.join(bin, 'lumetra-plugin'),
             lumetraExe: path.join(bin, 'lumetra-sim'),
@@ -63,11 +62,7 @@ export class DeckSystem {
 
     // Stops everything; returns what the simulator saw go wrong (protocol faults, stderr, exit code).
     async stop() {
-        try {
-            await this.web?.close();
-            return (await this.session?.finish()) ?? [];
-        } finally {
-            await this.xvfb?.stop();
-        }
+        await this.web?.close();
+        return (await this.session?.finish()) ?? [];
     }
 }

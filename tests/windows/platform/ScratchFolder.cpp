@@ -1,32 +1,25 @@
 #include "ScratchFolder.h"
 
-#include <process.h>
+#include "support/TempFolder.h"
 
-#include <fstream>
-#include <iterator>
+namespace {
 
-std::filesystem::path ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("lumetra-win32-tests-" + std::to_string(_getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+TempFolder& Folder() {
+    static TempFolder folder;
     return folder;
 }
+
+}  // namespace
+
+std::filesystem::path ScratchFolder() { return Folder().path; }
 
 void RemoveScratchFolder() {
     std::error_code ignored;  // a leftover in the prefix's temporary folder harms no later run
     std::filesystem::remove_all(ScratchFolder(), ignored);
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const std::filesystem::path& path) { return TempFolder::Read(path); }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
+    TempFolder::Write(path, bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Real files for the Windows tests: a folder of this process's own in the temporary folder.
+// Real files for the Windows tests: one folder of this process's own in the temporary folder
+// (support/TempFolder.h) for the whole run.
 
 #include <filesystem>
 #include <string>
