@@ -1,5 +1,6 @@
-// A desktop with no windows for the fuzz targets: nothing they fuzz depends on the windows, but
-// the plugin's timer scans them all the same.
+// A desktop with no windows, for the programs that need the plugin's code but no desktop: the
+// fuzz targets, the stand-in's engine tests and the hot-path benchmark. Nothing they run depends
+// on the windows, but the plugin's timer scans them all the same. Linux only.
 
 #include "platform/Desktop.h"
 
