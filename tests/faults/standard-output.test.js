@@ -1,5 +1,6 @@
 // A host that never reads the plugin's standard output, with Lumetra showing a long list of
-// enabled outputs whose names the plugin echoes at every sweep: the pipe fills within seconds,
+// enabled outputs whose names the plugin echoes each time it reads Lumetra's title, and the title
+// changing five times a second: the pipe fills within seconds,
 // yet the keys keep their 4 Hz states, a press is still answered, the log says how many lines
 // were dropped, and the plugin ends with 0 when its connection closes. And a host that closes
 // its end: the plugin goes on as well.
@@ -47,6 +48,8 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         stdout: 'unread',
     });
     let pid = null;
+    let toggling = true;
+    let toggler = null;
     try {
         pid = pluginPid(session);
         const states = [];
@@ -55,8 +58,15 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         });
         await waitFor(session, () => session.app.key('out').state === 1, 10000, 'the first sweep');
         const start = session.now();
+        // The plugin reads (and echoes) the title when it changes: keep it changing.
+        toggler = (async () => {
+            for (let enabled = false; toggling; enabled = !enabled) {
+                await session.lumetraCommand({ cmd: 'set_output', name: outputName(OUTPUTS - 1), enabled });
+                await sleep(200);
+            }
+        })().catch((error) => error);
 
-        // Well after the pipe has filled (some 14 kB of names a sweep), a press still goes through.
+        // Well after the pipe has filled (some 14 kB of names a read), a press still goes through.
         await sleep(RUN_MS / 2);
         session.app.keyDown(session.app.key('outro'));
         session.app.keyUp(session.app.key('outro'));
@@ -64,6 +74,9 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
             session.app.key('intro').state === 0, 5000, 'the press while standard output is full');
         assert.equal((await session.lumetraState()).state.current_scene, 'Outro');
         await sleep(RUN_MS / 2);
+        toggling = false;
+        const failure = await toggler;
+        if (failure) throw failure;
 
         // Every stretch of the run saw the sweep's states: at 4 Hz a stretch holds about 16.
         const counts = [];
@@ -77,6 +90,8 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         assert.ok(warned.length >= 1 && warned.length <= 3, `reported per burst, not per line: ${warned.length}`);
         assert.equal(session.app.plugin.stdoutLines, 0, 'the host read nothing');
     } catch (error) {
+        toggling = false;
+        await toggler;
         // A frozen plugin also fails to end; the first failure is the one worth reading.
         await finish(session).catch(() => {});
         throw error;
