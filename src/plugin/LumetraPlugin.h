@@ -12,6 +12,7 @@
 
 #include "bridge/AppWindow.h"
 #include "bridge/ScriptDelivery.h"
+#include "bridge/ScriptOutput.h"
 #include "log/RepeatingFailure.h"
 #include "platform/Desktop.h"
 #include "plugin/ActionKind.h"
@@ -87,6 +88,8 @@ private:
                          const AppWindowInfo& info);
     // Moves a dial's binding `ticks` places through `list` and shows it.
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
+    // Hands Lumetra the object-list script and its answer to `onAnswer`; logs a script not taken.
+    Delivery RunObjectListScript(const ScriptOutputCallback& onAnswer);
     // Asks Lumetra for its lists and remembers them; says whether an answer came.
     bool RefreshObjectLists();
     // Carries out what the press rules decided for a key or dial bound to `name`.

@@ -15,20 +15,25 @@ constexpr int32_t kInspectorRefreshIntervalMs = 2000;
 
 }  // namespace
 
+Delivery LumetraPlugin::RunObjectListScript(const ScriptOutputCallback& onAnswer) {
+    std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
+    const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
+    const Delivery delivery = RunScriptForOutput(script, outputPath, onAnswer);
+    if (delivery != Delivery::Taken) {
+        plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
+    }
+    return delivery;
+}
+
 void LumetraPlugin::RequestObjectList(const std::string& action, const std::string& context, bool autoSelect) {
     if (connectionManager == nullptr) return;
     if (!IsAppRunning()) {
         connectionManager->SendToPropertyInspector(action, context, {{"app_not_running", true}});
         return;
     }
-    std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
-    const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
-    const Delivery delivery =
-        RunScriptForOutput(script, outputPath, [this, action, context, autoSelect](const nlohmann::json& result) {
-            ReceiveObjectList(action, context, autoSelect, result);
-        });
-    if (delivery == Delivery::Taken) return;
-    plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
+    const Delivery delivery = RunObjectListScript([this, action, context, autoSelect](const nlohmann::json& result) {
+        ReceiveObjectList(action, context, autoSelect, result);
+    });
     // The one failure the user can mend: the page tells them how.
     if (delivery == Delivery::Refused) {
         connectionManager->SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
@@ -37,18 +42,12 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
 
 bool LumetraPlugin::RefreshObjectLists() {
     try {
-        std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
-        const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
         bool answered = false;
-        const Delivery delivery =
-            RunScriptForOutput(script, outputPath, [this, &answered](const nlohmann::json& result) {
-                if (result.is_null()) return;
-                latestObjectLists.Remember(result);
-                answered = true;
-            });
-        if (delivery != Delivery::Taken) {
-            plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
-        }
+        RunObjectListScript([this, &answered](const nlohmann::json& result) {
+            if (result.is_null()) return;
+            latestObjectLists.Remember(result);
+            answered = true;
+        });
         return answered;
     } catch (const std::exception& error) {
         plugin_log::Warning(std::string("object lists not requested: ") + error.what());
