@@ -7,7 +7,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@scripts/build.sh build RelWithDebInfo
+	@cmake --preset plain >/dev/null && cmake --build --preset plain
 
 test: deps
 	@scripts/run-tests.sh

@@ -8,12 +8,14 @@ cd "$(dirname "$0")/../.."
 plain=${1:-300}
 tsan=${2:-240}
 
-scripts/build.sh build RelWithDebInfo
-scripts/build.sh build-tsan Debug "-fsanitize=thread -Wno-tsan"
+for preset in plain tsan; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done
 tools/streamdeck-sim/install.sh
 
 echo "== soak, plain build, ${plain} s"
-tests/support/with-xvfb.sh node tests/soak/soak.js --bin build/bin --seconds "$plain"
+tests/support/with-xvfb.sh node tests/soak/soak.js --bin "build${LUMETRA_BUILD_TAG:-}/bin" --seconds "$plain"
 echo "== soak, ThreadSanitizer build, ${tsan} s"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    tests/support/with-xvfb.sh node tests/soak/soak.js --bin build-tsan/bin --seconds "$tsan" --no-rss-check
+    tests/support/with-xvfb.sh node tests/soak/soak.js --bin "build${LUMETRA_BUILD_TAG:-}-tsan/bin" --seconds "$tsan" --no-rss-check

@@ -7,7 +7,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-struct Case {
+struct TitleCase {
     std::string title;
     bool found;
     std::string scene;
@@ -15,7 +15,7 @@ struct Case {
 };
 
 TEST(ParseAppTitle, Table) {
-    const Case cases[] = {
+    const TitleCase cases[] = {
         {"Intro - Lumetra", true, "Intro", {}},
         {"Intro - Lumetra []", true, "Intro", {}},
         {"Intro - Lumetra [A|]", true, "Intro", {"A"}},
@@ -36,7 +36,7 @@ TEST(ParseAppTitle, Table) {
         {"Settings", false, "", {}},
         {"", false, "", {}},
     };
-    for (const Case& c : cases) {
+    for (const TitleCase& c : cases) {
         AppWindowInfo info;
         EXPECT_EQ(ParseAppTitle(c.title, info), c.found) << c.title;
         EXPECT_EQ(info.sceneName, c.scene) << c.title;

@@ -11,16 +11,16 @@ std::optional<LaunchOptions> Parse(std::vector<const char*> args) {
     return ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
 
-struct Case {
+struct Launch {
     const char* name;
     std::vector<const char*> args;
     int32_t port;  // 0 means: the command line is refused (exit code 1)
 };
 
-class CommandLineTable : public testing::TestWithParam<Case> {};
+class CommandLineTable : public testing::TestWithParam<Launch> {};
 
 TEST_P(CommandLineTable, AcceptsOrRefuses) {
-    const Case& c = GetParam();
+    const Launch& c = GetParam();
     const auto options = Parse(c.args);
     if (c.port == 0) {
         EXPECT_FALSE(options.has_value());
@@ -33,27 +33,27 @@ TEST_P(CommandLineTable, AcceptsOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTable,
     testing::Values(
-        Case{"usual", {"-port", "28196", "-pluginUUID", "U", "-registerEvent", "registerPlugin", "-info", "{}"}, 28196},
-        Case{"any_order", {"-info", "x", "-registerEvent", "r", "-port", "1", "-pluginUUID", "U"}, 1},
-        Case{"extra_argument", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}", "x"}, 0},
-        Case{"too_few", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r"}, 0},
-        Case{"no_arguments", {}, 0},
-        Case{"upper_case_name", {"-PORT", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
-        Case{"double_dash", {"--port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
-        Case{"letters_only", {"-port", "abc", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
-        Case{"digits_then_letters", {"-port", "123abc", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 123},
-        Case{"leading_blanks", {"-port", "  \t42", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 42},
-        Case{"plus_sign", {"-port", "+7", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 7},
-        Case{"above_65535_starts", {"-port", "70000", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 70000},
-        Case{"negative_starts", {"-port", "-5", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, -5},
-        Case{"too_large_for_int_starts",
-             {"-port", "99999999999999999999", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, -1},
-        Case{"duplicate_port_and_no_info", {"-port", "1", "-port", "2", "-pluginUUID", "U", "-registerEvent", "r"}, 0},
-        Case{"empty_uuid", {"-port", "1", "-pluginUUID", "", "-registerEvent", "r", "-info", "{}"}, 0},
-        Case{"empty_info", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", ""}, 0},
-        Case{"value_reading_like_a_name", {"-pluginUUID", "-port", "-port", "9", "-registerEvent", "r", "-info", "i"},
-             9}),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+        Launch{"usual", {"-port", "28196", "-pluginUUID", "U", "-registerEvent", "registerPlugin", "-info", "{}"}, 28196},
+        Launch{"any_order", {"-info", "x", "-registerEvent", "r", "-port", "1", "-pluginUUID", "U"}, 1},
+        Launch{"extra_argument", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}", "x"}, 0},
+        Launch{"too_few", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r"}, 0},
+        Launch{"no_arguments", {}, 0},
+        Launch{"upper_case_name", {"-PORT", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
+        Launch{"double_dash", {"--port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
+        Launch{"letters_only", {"-port", "abc", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 0},
+        Launch{"digits_then_letters", {"-port", "123abc", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 123},
+        Launch{"leading_blanks", {"-port", "  \t42", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 42},
+        Launch{"plus_sign", {"-port", "+7", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 7},
+        Launch{"above_65535_starts", {"-port", "70000", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, 70000},
+        Launch{"negative_starts", {"-port", "-5", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, -5},
+        Launch{"too_large_for_int_starts",
+               {"-port", "99999999999999999999", "-pluginUUID", "U", "-registerEvent", "r", "-info", "{}"}, -1},
+        Launch{"duplicate_port_and_no_info", {"-port", "1", "-port", "2", "-pluginUUID", "U", "-registerEvent", "r"}, 0},
+        Launch{"empty_uuid", {"-port", "1", "-pluginUUID", "", "-registerEvent", "r", "-info", "{}"}, 0},
+        Launch{"empty_info", {"-port", "1", "-pluginUUID", "U", "-registerEvent", "r", "-info", ""}, 0},
+        Launch{"value_reading_like_a_name", {"-pluginUUID", "-port", "-port", "9", "-registerEvent", "r", "-info", "i"},
+               9}),
+    [](const testing::TestParamInfo<Launch>& info) { return info.param.name; });
 
 TEST(CommandLine, KeepsTextValuesUnchanged) {
     const auto options = Parse({"-port", "1", "-pluginUUID", " U ", "-registerEvent", "e", "-info", "not json"});

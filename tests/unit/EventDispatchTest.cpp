@@ -6,13 +6,13 @@
 
 namespace {
 
-struct Case {
+struct DispatchCase {
     const char* name;
     const char* message;
     const char* call;  // "" when no operation may be called
 };
 
-class DispatchTable : public testing::TestWithParam<Case> {};
+class DispatchTable : public testing::TestWithParam<DispatchCase> {};
 
 TEST_P(DispatchTable, CallsExactlyTheNamedOperation) {
     RecordingPlugin plugin;
@@ -32,55 +32,66 @@ TEST_P(DispatchTable, CallsExactlyTheNamedOperation) {
 INSTANTIATE_TEST_SUITE_P(
     Events, DispatchTable,
     testing::Values(
-        Case{"keyDown",
-             R"({"event":"keyDown","action":"a","context":"c","device":"d","payload":{"state":1}})",
-             R"(KeyDown(a|c|{"state":1}|d))"},
-        Case{"keyUp", R"({"event":"keyUp","action":"a","context":"c","device":"d","payload":{}})",
-             "KeyUp(a|c|{}|d)"},
-        Case{"willAppear", R"({"event":"willAppear","action":"a","context":"c","device":"d","payload":{"x":1}})",
-             R"(WillAppear(a|c|{"x":1}|d))"},
-        Case{"willDisappear", R"({"event":"willDisappear","action":"a","context":"c","device":"d"})",
-             "WillDisappear(a|c|null|d)"},
-        Case{"deviceDidConnect", R"({"event":"deviceDidConnect","device":"d","deviceInfo":{"type":0}})",
-             R"(DeviceDidConnect(d|{"type":0}))"},
-        Case{"deviceDidConnect_without_info", R"({"event":"deviceDidConnect","device":"d"})",
-             "DeviceDidConnect(d|null)"},
-        Case{"deviceDidDisconnect", R"({"event":"deviceDidDisconnect","device":"d"})", "DeviceDidDisconnect(d)"},
-        Case{"sendToPlugin", R"({"event":"sendToPlugin","action":"a","context":"c","payload":{"lm_object_name":"S"}})",
-             R"(SendToPlugin(a|c|{"lm_object_name":"S"}|))"},
-        Case{"inspectorAppear", R"({"event":"propertyInspectorDidAppear","action":"a","context":"c","device":"d"})",
-             "PropertyInspectorDidAppear(a|c|d)"},
-        Case{"inspectorDisappear",
-             R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c","device":"d"})",
-             "PropertyInspectorDidDisappear(a|c|d)"},
-        Case{"didReceiveSettings",
-             R"({"event":"didReceiveSettings","action":"a","context":"c","device":"d","payload":{"settings":{}}})",
-             R"(DidReceiveSettings(a|c|{"settings":{}}|d))"},
-        Case{"dialRotate",
-             R"({"event":"dialRotate","action":"a","context":"c","device":"d","payload":{"controller":"Encoder","ticks":-2}})",
-             R"(DialRotate(a|c|{"controller":"Encoder","ticks":-2}|d))"},
-        Case{"dialDown", R"({"event":"dialDown","action":"a","context":"c","device":"d","payload":{}})",
-             "DialDown(a|c|{}|d)"},
-        Case{"dialUp", R"({"event":"dialUp","action":"a","context":"c","device":"d","payload":{}})",
-             "DialUp(a|c|{}|d)"},
-        Case{"touchTap",
-             R"({"event":"touchTap","action":"a","context":"c","device":"d","payload":{"hold":false,"tapPos":[3,4]}})",
-             R"(TouchTap(a|c|{"hold":false,"tapPos":[3,4]}|d))"},
-        Case{"members_absent", R"({"event":"keyDown"})", "KeyDown(||null|)"},
-        Case{"context_is_a_number", R"({"event":"keyDown","context":7,"action":"a"})", "KeyDown(a||null|)"},
-        Case{"payload_is_an_array", R"({"event":"keyDown","payload":[1,2]})", "KeyDown(||null|)"},
-        Case{"white_space_after", "{\"event\":\"keyUp\"} \n\t ", "KeyUp(||null|)"},
-        Case{"capital_K", R"({"event":"KeyDown"})", ""},
-        Case{"unknown_event", R"({"event":"titleParametersDidChange","context":"c"})", ""},
-        Case{"event_not_a_string", R"({"event":1})", ""},
-        Case{"no_event", R"({"context":"c"})", ""},
-        Case{"trailing_garbage", R"({"event":"keyDown"} x)", ""},
-        Case{"two_values", R"({"event":"keyDown"}{"event":"keyUp"})", ""},
-        Case{"array", "[]", ""},
-        Case{"number", "42", ""},
-        Case{"not_json", "keyDown", ""},
-        Case{"empty", "", ""}),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+        DispatchCase{"keyDown",
+                     R"({"event":"keyDown","action":"a","context":"c","device":"d","payload":{"state":1}})",
+                     R"(KeyDown(a|c|{"state":1}|d))"},
+        DispatchCase{"keyUp", R"({"event":"keyUp","action":"a","context":"c","device":"d","payload":{}})",
+                     "KeyUp(a|c|{}|d)"},
+        DispatchCase{"willAppear",
+                     R"({"event":"willAppear","action":"a","context":"c","device":"d","payload":{"x":1}})",
+                     R"(WillAppear(a|c|{"x":1}|d))"},
+        DispatchCase{"willDisappear", R"({"event":"willDisappear","action":"a","context":"c","device":"d"})",
+                     "WillDisappear(a|c|null|d)"},
+        DispatchCase{"deviceDidConnect",
+                     R"({"event":"deviceDidConnect","device":"d","deviceInfo":{"type":0}})",
+                     R"(DeviceDidConnect(d|{"type":0}))"},
+        DispatchCase{"deviceDidConnect_without_info", R"({"event":"deviceDidConnect","device":"d"})",
+                     "DeviceDidConnect(d|null)"},
+        DispatchCase{"deviceDidDisconnect", R"({"event":"deviceDidDisconnect","device":"d"})",
+                     "DeviceDidDisconnect(d)"},
+        DispatchCase{
+            "sendToPlugin",
+            R"({"event":"sendToPlugin","action":"a","context":"c","payload":{"lm_object_name":"S"}})",
+            R"(SendToPlugin(a|c|{"lm_object_name":"S"}|))"},
+        DispatchCase{"inspectorAppear",
+                     R"({"event":"propertyInspectorDidAppear","action":"a","context":"c","device":"d"})",
+                     "PropertyInspectorDidAppear(a|c|d)"},
+        DispatchCase{"inspectorDisappear",
+                     R"({"event":"propertyInspectorDidDisappear","action":"a","context":"c","device":"d"})",
+                     "PropertyInspectorDidDisappear(a|c|d)"},
+        DispatchCase{
+            "didReceiveSettings",
+            R"({"event":"didReceiveSettings","action":"a","context":"c","device":"d","payload":{"settings":{}}})",
+            R"(DidReceiveSettings(a|c|{"settings":{}}|d))"},
+        DispatchCase{
+            "dialRotate",
+            R"({"event":"dialRotate","action":"a","context":"c","device":"d","payload":{"controller":"Encoder","ticks":-2}})",
+            R"(DialRotate(a|c|{"controller":"Encoder","ticks":-2}|d))"},
+        DispatchCase{"dialDown",
+                     R"({"event":"dialDown","action":"a","context":"c","device":"d","payload":{}})",
+                     "DialDown(a|c|{}|d)"},
+        DispatchCase{"dialUp", R"({"event":"dialUp","action":"a","context":"c","device":"d","payload":{}})",
+                     "DialUp(a|c|{}|d)"},
+        DispatchCase{
+            "touchTap",
+            R"({"event":"touchTap","action":"a","context":"c","device":"d","payload":{"hold":false,"tapPos":[3,4]}})",
+            R"(TouchTap(a|c|{"hold":false,"tapPos":[3,4]}|d))"},
+        DispatchCase{"members_absent", R"({"event":"keyDown"})", "KeyDown(||null|)"},
+        DispatchCase{"context_is_a_number", R"({"event":"keyDown","context":7,"action":"a"})",
+                     "KeyDown(a||null|)"},
+        DispatchCase{"payload_is_an_array", R"({"event":"keyDown","payload":[1,2]})", "KeyDown(||null|)"},
+        DispatchCase{"white_space_after", "{\"event\":\"keyUp\"} \n\t ", "KeyUp(||null|)"},
+        DispatchCase{"capital_K", R"({"event":"KeyDown"})", ""},
+        DispatchCase{"unknown_event", R"({"event":"titleParametersDidChange","context":"c"})", ""},
+        DispatchCase{"event_not_a_string", R"({"event":1})", ""},
+        DispatchCase{"no_event", R"({"context":"c"})", ""},
+        DispatchCase{"trailing_garbage", R"({"event":"keyDown"} x)", ""},
+        DispatchCase{"two_values", R"({"event":"keyDown"}{"event":"keyUp"})", ""},
+        DispatchCase{"array", "[]", ""},
+        DispatchCase{"number", "42", ""},
+        DispatchCase{"not_json", "keyDown", ""},
+        DispatchCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<DispatchCase>& info) { return info.param.name; });
 
 TEST(DispatchEvent, ParseErrorsAndOperationFailuresReachTheCaller) {
     RecordingPlugin plugin;

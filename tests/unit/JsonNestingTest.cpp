@@ -12,14 +12,14 @@ namespace {
 
 std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-struct Case {
+struct NestingCase {
     const char* name;
     std::string text;
     std::size_t limit;
     bool within;
 };
 
-class NestingTable : public testing::TestWithParam<Case> {};
+class NestingTable : public testing::TestWithParam<NestingCase> {};
 
 TEST_P(NestingTable, CountsOnlyBracketsOutsideStrings) {
     EXPECT_EQ(JsonNestingWithin(GetParam().text, GetParam().limit), GetParam().within);
@@ -27,16 +27,16 @@ TEST_P(NestingTable, CountsOnlyBracketsOutsideStrings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, NestingTable,
-    testing::Values(Case{"flat", R"({"a":1,"b":[1,2]})", 2, true},
-                    Case{"at_the_limit", R"({"a":{"b":[]}})", 3, true},
-                    Case{"one_past", R"({"a":{"b":[[]]}})", 3, false},
-                    Case{"siblings_do_not_add_up", "[[],[],[],[]]", 2, true},
-                    Case{"brackets_in_strings", R"({"a":"[[[[{{{{"})", 1, true},
-                    Case{"escaped_quote_keeps_the_string_open", R"(["\"[[[["])", 1, true},
-                    Case{"escaped_backslash_closes_it", R"(["\\",[[]]])", 2, false},
-                    Case{"stray_closers_never_go_below_zero", "]]]]][[", 1, false},
-                    Case{"not_json_at_all", "keyDown", 0, true}),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+    testing::Values(NestingCase{"flat", R"({"a":1,"b":[1,2]})", 2, true},
+                    NestingCase{"at_the_limit", R"({"a":{"b":[]}})", 3, true},
+                    NestingCase{"one_past", R"({"a":{"b":[[]]}})", 3, false},
+                    NestingCase{"siblings_do_not_add_up", "[[],[],[],[]]", 2, true},
+                    NestingCase{"brackets_in_strings", R"({"a":"[[[[{{{{"})", 1, true},
+                    NestingCase{"escaped_quote_keeps_the_string_open", R"(["\"[[[["])", 1, true},
+                    NestingCase{"escaped_backslash_closes_it", R"(["\\",[[]]])", 2, false},
+                    NestingCase{"stray_closers_never_go_below_zero", "]]]]][[", 1, false},
+                    NestingCase{"not_json_at_all", "keyDown", 0, true}),
+    [](const testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
 
 // Regression: a message nested 100,000 levels deep (200 kB, well under the socket's message
 // limit) crashed the plugin: copying the payload recursed until the main thread's stack ran out.

@@ -9,7 +9,7 @@ namespace {
 using platform::CopyDataResult;
 using namespace platform::win32;
 
-struct Case {
+struct CopyDataCase {
     bool sent;
     std::uint32_t lastError;
     bool windowStillExists;
@@ -18,7 +18,7 @@ struct Case {
 
 TEST(DecideCopyDataResult, Table) {
     constexpr std::uint32_t kNotEnoughMemory = 8;  // an error with no meaning of its own here
-    const Case cases[] = {
+    const CopyDataCase cases[] = {
         {true, 0, true, CopyDataResult::Taken},
         // A stale error from an earlier call means nothing once the send succeeded.
         {true, kErrorAccessDenied, true, CopyDataResult::Taken},
@@ -33,7 +33,7 @@ TEST(DecideCopyDataResult, Table) {
         {false, 0, false, CopyDataResult::WindowGone},
         {false, kNotEnoughMemory, true, CopyDataResult::TimedOut},
     };
-    for (const Case& c : cases) {
+    for (const CopyDataCase& c : cases) {
         EXPECT_EQ(DecideCopyDataResult(c.sent, c.lastError, c.windowStillExists), c.expected)
             << "sent " << c.sent << ", error " << c.lastError << ", window " << c.windowStillExists;
     }
