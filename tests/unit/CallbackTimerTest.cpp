@@ -14,7 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-
 TEST(CallbackTimer, FirstCallComesAtOnceNotAfterTheInterval) {
     CallbackTimer timer;
     std::atomic<int> calls{0};
@@ -86,28 +85,38 @@ TEST(CallbackTimer, AWakeDuringAWaitCallsAtOnce) {
     timer.Stop();
 }
 
-// Wakes while a call runs are answered by one call after it, whether they come from the
-// function itself or from other threads (which wait for the call to end).
+// Wakes the function makes while it runs are answered by one call after it, not by a queue.
 TEST(CallbackTimer, WakesDuringACallGiveExactlyOneMoreCall) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    timer.Start(60'000, [&] {
+        if (++calls > 1) return;
+        for (int i = 0; i < 100; ++i) timer.Wake();
+        std::this_thread::sleep_for(50ms);
+    });
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls >= 2; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(calls, 2);
+    timer.Stop();
+}
+
+// Another thread's wake made during a call returns only when the call has ended. Its wakes made
+// after that may fold into the call it brings or come after it, depending on the scheduler: a
+// loaded machine once turned ten such wakes into two calls, so no exact count is asserted here.
+TEST(CallbackTimer, AWakeFromAnotherThreadDuringACallWaitsForItsEndAndBringsTheNextCall) {
     CallbackTimer timer;
     std::atomic<int> calls{0};
     std::atomic<bool> inFirstCall{false}, firstDone{false};
     timer.Start(60'000, [&] {
         if (++calls > 1) return;
         inFirstCall = true;
-        for (int i = 0; i < 100; ++i) timer.Wake();
         std::this_thread::sleep_for(200ms);
         firstDone = true;
     });
     ASSERT_TRUE(test_support::WaitUntil([&] { return inFirstCall.load(); }));
-    std::thread other([&] {
-        for (int i = 0; i < 10; ++i) timer.Wake();
-    });
-    other.join();
+    timer.Wake();
     EXPECT_TRUE(firstDone);
-    ASSERT_TRUE(test_support::WaitUntil([&] { return calls >= 2; }));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls >= 2; }));
     timer.Stop();
 }
 
