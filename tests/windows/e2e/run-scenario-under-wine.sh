@@ -83,7 +83,17 @@ if $check_crlf; then
 fi
 
 if $check_no_scripts_left; then
-    left=$(find "$WINEPREFIX/drive_c/users" -name 'lmsd*' -newer "$work/started" 2>/dev/null)
+    # A file removed while the programs wind down is not left behind: one full run saw a script
+    # file present as the simulator ended and gone when looked at later. Wait up to 3 s for that,
+    # and say so when it happens.
+    for tenth in $(seq 0 30); do
+        left=$(find "$WINEPREFIX/drive_c/users" -name 'lmsd*' -newer "$work/started" 2>/dev/null)
+        [[ -z $left ]] && break
+        sleep 0.1
+    done
+    if [[ -z $left ]] && ((tenth > 0)); then
+        echo "script files were still there as the run ended, gone within $((tenth * 100)) ms"
+    fi
     if [[ -n $left ]]; then
         echo "files the plugin left in the temporary folder:" >&2
         echo "$left" >&2
