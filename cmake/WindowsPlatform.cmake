@@ -15,9 +15,7 @@ else()
     target_include_directories(lumetra_core SYSTEM PUBLIC ${WEBSOCKETPP_INCLUDE_DIR} ${ASIO_INCLUDE_DIR})
 endif()
 
-add_library(lumetra_platform_win32 STATIC
-    src/platform/DesktopWin32.cpp src/platform/DesktopWatcherWin32.cpp
-    src/platform/WatchTrustWin32.cpp)
+add_library(lumetra_platform_win32 STATIC src/platform/DesktopWin32.cpp src/platform/DesktopWatcherWin32.cpp)
 target_include_directories(lumetra_platform_win32 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # lumetra_core holds the decision on a failed hand-over, which every build tests.
 target_link_libraries(lumetra_platform_win32 PUBLIC user32 lumetra_core PRIVATE lumetra_warnings)

@@ -31,11 +31,11 @@ bool ParseAppTitle(const std::string& title, AppWindowInfo& info) {
     return true;
 }
 
-AppWindowInfo ScanAppWindow() {
+AppWindowInfo ScanAppWindow(platform::Desktop& desktop) {
     AppWindowInfo info;
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+    for (const platform::TopLevelWindow& window : desktop.ListTopLevelWindows()) {
         if (window.className != kAppWindowClass) continue;
-        if (!ParseAppTitle(platform::GetWindowTitle(window.handle), info)) continue;
+        if (!ParseAppTitle(desktop.GetWindowTitle(window.handle), info)) continue;
         info.window = window.handle;
         break;
     }
@@ -48,14 +48,14 @@ AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
     AppWindowInfo kept;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        const bool fresh = scanned && now - lastFullScan < kFullScanEvery;
+        const bool fresh = scanned && now - lastFullScan < fullScanEvery;
         known = fresh ? window : 0;
         if (known != 0 && unchanged && lastRead.window == known) kept = lastRead;
     }
     if (known != 0) {
         if (kept.window != 0 && unchanged(known)) return kept;
         AppWindowInfo info;
-        const platform::WindowText text = platform::GetWindowClassAndTitle(known);
+        const platform::WindowText text = desktop.GetWindowClassAndTitle(known);
         if (text.className == kAppWindowClass && ParseAppTitle(text.title, info)) {
             info.window = known;
             if (unchanged) Keep(info);
@@ -63,7 +63,7 @@ AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
         }
     }
 
-    AppWindowInfo info = ScanAppWindow();
+    AppWindowInfo info = ScanAppWindow(desktop);
     const std::lock_guard<std::mutex> lock(mutex);
     // A scan that began before another thread's newer one does not overwrite what that one found.
     if (!scanned || now >= lastFullScan) {
@@ -84,10 +84,3 @@ platform::WindowHandle AppWindowMemory::Remembered() const {
     const std::lock_guard<std::mutex> lock(mutex);
     return window;
 }
-
-AppWindowInfo LookAtAppWindow(const std::function<bool(platform::WindowHandle)>& unchanged) {
-    static AppWindowMemory memory;
-    return memory.Look(AppWindowMemory::Clock::now(), unchanged);
-}
-
-bool IsAppRunning() { return LookAtAppWindow().window != 0; }

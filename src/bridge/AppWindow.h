@@ -24,7 +24,7 @@ bool ParseAppTitle(const std::string& title, AppWindowInfo& info);
 
 // One fresh look at the desktop: the first window with Lumetra's class and title marker, in the
 // desktop's order. Only the titles of windows with Lumetra's class are read.
-AppWindowInfo ScanAppWindow();
+AppWindowInfo ScanAppWindow(platform::Desktop& desktop);
 
 // Lumetra's window as last found, so that a look costs one window's class and title instead of
 // the whole desktop. Thread-safe; the desktop is read without the lock held.
@@ -33,11 +33,12 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // A second Lumetra window that comes before the remembered one in the desktop's order is
-    // found at the next full scan: at most this long after it appeared.
-    static constexpr std::chrono::milliseconds kFullScanEvery{5000};
+    // found at the next full scan: at most `fullScanEvery` after it appeared.
+    AppWindowMemory(platform::Desktop& desktop, std::chrono::milliseconds fullScanEvery)
+        : desktop(desktop), fullScanEvery(fullScanEvery) {}
 
     // The remembered window's state while it still has Lumetra's class and title marker and the
-    // last full scan is younger than kFullScanEvery; otherwise a full scan (ScanAppWindow), whose
+    // last full scan is younger than `fullScanEvery`; otherwise a full scan (ScanAppWindow), whose
     // window is remembered from then on. The same result as ScanAppWindow's whenever no second
     // Lumetra window has appeared before the remembered one since the last full scan.
     //
@@ -54,6 +55,8 @@ public:
 private:
     void Keep(const AppWindowInfo& info);
 
+    platform::Desktop& desktop;
+    const std::chrono::milliseconds fullScanEvery;
     mutable std::mutex mutex;
     platform::WindowHandle window = 0;  // guarded by mutex
     bool scanned = false;               // guarded by mutex
@@ -61,10 +64,3 @@ private:
     // guarded by mutex: what the `unchanged` caller last read (its window is never 0 once read)
     AppWindowInfo lastRead;
 };
-
-// A look through the process's one memory: the state sweep and the key presses share it;
-// `unchanged` as for AppWindowMemory::Look, from the sweep only.
-AppWindowInfo LookAtAppWindow(const std::function<bool(platform::WindowHandle)>& unchanged = nullptr);
-
-// Whether Lumetra's window is there, by LookAtAppWindow.
-bool IsAppRunning();

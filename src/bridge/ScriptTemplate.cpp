@@ -1,16 +1,12 @@
 #include "bridge/ScriptTemplate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 
-#include "bridge/BridgeState.h"
-
-std::filesystem::path TemplatePath(const char* fileName) { return std::filesystem::path("UIX") / fileName; }
-
-std::string LoadScriptTemplate(const std::filesystem::path& relativePath) {
-    const std::filesystem::path path = GetBridgeState().executablePath.parent_path() / relativePath;
+std::string LoadScriptTemplate(const std::filesystem::path& pluginFolder, const char* fileName) {
+    const std::filesystem::path path = pluginFolder / "UIX" / fileName;
     if (!std::filesystem::exists(path)) return "";
     std::ifstream file(path);
     if (!file) return "";

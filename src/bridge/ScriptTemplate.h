@@ -11,11 +11,9 @@ inline constexpr const char* kActivateHotkeyTemplate = "activate_hotkey.lua";
 inline constexpr const char* kToggleOutputTemplate = "toggle_output.lua";
 inline constexpr const char* kGetObjectsTemplate = "get_objects.lua";
 
-// The template's path relative to the plugin's folder: UIX/<file name>.
-std::filesystem::path TemplatePath(const char* fileName);
-
-// The whole template beside the executable, or "" when the file is missing or unreadable.
-std::string LoadScriptTemplate(const std::filesystem::path& relativePath);
+// The whole template UIX/<file name> in the plugin's folder, or "" when the file is missing or
+// unreadable.
+std::string LoadScriptTemplate(const std::filesystem::path& pluginFolder, const char* fileName);
 
 // The value written so that, between double quotes, Lua reads back exactly these bytes: quotes,
 // backslashes and every control byte are escaped, UTF-8 bytes kept.

@@ -41,14 +41,12 @@ std::shared_ptr<Log> CurrentLog() {
 
 void Forward(const std::string& line) noexcept {
     try {
-        std::function<void(const std::string&)> forwarder;
-        {
-            std::lock_guard<std::mutex> lock(forwarderMutex);
-            forwarder = currentForwarder;
-        }
-        if (!forwarder) return;
+        // Called under the lock, so that once SetForwarder has returned the old forwarder is not
+        // running any more and what it reaches may go.
+        std::lock_guard<std::mutex> lock(forwarderMutex);
+        if (!currentForwarder) return;
         forwarding = true;
-        forwarder(line);
+        currentForwarder(line);
     } catch (...) {
         // The application's log is a copy; the plugin's own file has the line.
     }

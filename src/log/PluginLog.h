@@ -18,7 +18,8 @@ enum class Level { Info, Warning, Error };
 void Start(const std::filesystem::path& folder);
 
 // Receives each warning and error line ("WARNING cause"); called on the writing thread, must not
-// block for long, throw, or write to the log itself (such entries are dropped).
+// block for long, throw, or write to the log itself (such entries are dropped). Once it has
+// returned, the forwarder it replaced is not running and is never called again.
 void SetForwarder(std::function<void(const std::string& line)> forwarder);
 
 void Write(Level level, const std::string& cause);

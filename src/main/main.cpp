@@ -1,16 +1,22 @@
 // The plugin process: started by the Stream Deck application, it lives as long as its connection.
+// main builds the desktop, the bridge to Lumetra, the link to the Stream Deck application and the
+// plugin, owns them, and ends them in the reverse order.
 
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "bridge/LumetraBridge.h"
 #include "log/PluginLog.h"
 #include "log/StandardOutputEcho.h"
 #include "main/CommandLine.h"
 #include "platform/Desktop.h"
+#include "platform/ExecutablePath.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
+#include "thread/Timing.h"
 
 namespace {
 
@@ -19,12 +25,34 @@ namespace {
 constexpr std::chrono::milliseconds kEchoFlushBound{300};
 constexpr std::chrono::milliseconds kLogFlushBound{500};
 
-void StartLog() {
+void StartLog(const std::filesystem::path& pluginFolder) {
     try {
-        plugin_log::Start(platform::GetExecutablePath().parent_path() / "logs");
+        plugin_log::Start(pluginFolder / "logs");
     } catch (...) {
         // No log: the plugin works the same without one.
     }
+}
+
+// Runs the plugin until its link ends; everything it built is stopped and gone on return.
+void RunPlugin(const LaunchOptions& options, const std::filesystem::path& pluginFolder) {
+    const Timing timing;
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    LumetraBridge bridge(*desktop, pluginFolder, timing);
+    ESDConnectionManager link(options.port, options.pluginUUID, options.registerEvent);
+    // Warnings and errors reach the application's own log too. Called on the log's thread;
+    // whatever goes wrong there stays there. Cleared before the link goes.
+    plugin_log::SetForwarder([&link](const std::string& line) {
+        try {
+            link.LogMessage(line);
+        } catch (...) {
+        }
+    });
+    struct ForwarderReset {
+        ~ForwarderReset() { plugin_log::SetForwarder(nullptr); }
+    } forwarderReset;
+    LumetraPlugin plugin(bridge, link, LoadStripWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
+    link.Run(plugin);
+    plugin.Stop();
 }
 
 }  // namespace
@@ -32,24 +60,12 @@ void StartLog() {
 int main(int argc, char* argv[]) {
     const std::optional<LaunchOptions> options = ParseCommandLine(argc, argv);
     if (!options) return 1;
-    StartLog();
-    StandardOutputEcho::Process();  // its thread from the start, like the log's
-
     int exitCode = 0;
     try {
-        // Both live until the process ends: the timer threads use the plugin to the last moment.
-        const std::string language = LanguageOfLaunchInfo(options->info);
-        auto* plugin = new LumetraPlugin(LoadStripWords(platform::GetExecutablePath().parent_path(), language));
-        auto* manager = new ESDConnectionManager(options->port, options->pluginUUID, options->registerEvent, plugin);
-        // Warnings and errors reach the application's own log too. Called on the log's thread;
-        // whatever goes wrong there stays there.
-        plugin_log::SetForwarder([manager](const std::string& line) {
-            try {
-                manager->LogMessage(line);
-            } catch (...) {
-            }
-        });
-        manager->Run();
+        const std::filesystem::path pluginFolder = platform::GetExecutablePath().parent_path();
+        StartLog(pluginFolder);
+        StandardOutputEcho::Process();  // its thread from the start, like the log's
+        RunPlugin(*options, pluginFolder);
     } catch (const std::exception& exception) {
         plugin_log::Error(std::string("the plugin failed: ") + exception.what());
         exitCode = 1;
@@ -57,8 +73,9 @@ int main(int argc, char* argv[]) {
         plugin_log::Error("the plugin failed");
         exitCode = 1;
     }
-    // The timer, inspector and output threads may still be running: end the process without
-    // tearing down static objects under them, once the echo and the log had a short chance.
+    // The echo's and the log's writers may be blocked in a write that never ends (a host that
+    // does not read standard output, a disk that hangs): they get a short chance, and the process
+    // then ends without waiting for them.
     StandardOutputEcho::Process().Flush(kEchoFlushBound);  // may log the lines it dropped
     plugin_log::Info("ended");
     plugin_log::Flush(kLogFlushBound);

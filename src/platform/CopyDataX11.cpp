@@ -9,15 +9,16 @@
 #include <optional>
 #include <random>
 
-#include "platform/Desktop.h"
+#include "platform/X11Backend.h"
 #include "platform/X11Connection.h"
 #include "platform/X11CopyDataProtocol.h"
 
-namespace platform {
+namespace x11 {
 
 namespace {
 
-namespace protocol = x11::copydata;
+using platform::CopyDataResult;
+namespace protocol = copydata;
 using Clock = std::chrono::steady_clock;
 
 // Tells this record apart from an older one whose sender window had the same id: window ids
@@ -57,11 +58,11 @@ std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const At
 }
 
 CopyDataResult AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb_window_t own,
-                           xcb_window_t target, std::uint32_t token) {
-    const Clock::time_point deadline = Clock::now() + protocol::kAnswerBound;
+                           xcb_window_t target, std::uint32_t token, std::chrono::milliseconds bound) {
+    const Clock::time_point deadline = Clock::now() + bound;
     pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {
-        while (x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
             if (const std::optional<CopyDataResult> result = Examine(*event, atoms, own, target, token)) {
                 return *result;
             }
@@ -77,12 +78,13 @@ CopyDataResult AwaitAnswer(xcb_connection_t* connection, const Atoms& atoms, xcb
 
 }  // namespace
 
-CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
-    const x11::SigpipeGuard sigpipeGuard;
-    const x11::Display display = x11::OpenDisplay();
+CopyDataResult SendCopyData(platform::WindowHandle window, std::uintptr_t dwData, const std::string& bytes,
+                            std::chrono::milliseconds bound) {
+    const SigpipeGuard sigpipeGuard;
+    const Display display = OpenDisplay();
     xcb_connection_t* connection = display.connection.get();
     if (!connection) return CopyDataResult::WindowGone;
-    const std::vector<xcb_atom_t> names = x11::InternAtoms(
+    const std::vector<xcb_atom_t> names = InternAtoms(
         connection, {protocol::kRecordAtom, protocol::kDoneAtom, protocol::kBytesAtom, protocol::kTokenAtom});
     const Atoms atoms{names[0], names[1], names[2], names[3]};
     if (atoms.record == XCB_ATOM_NONE || atoms.done == XCB_ATOM_NONE || atoms.bytes == XCB_ATOM_NONE ||
@@ -98,7 +100,7 @@ CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const st
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, own, display.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
                       &overrideRedirect);
-    x11::WriteBytesProperty(connection, own, atoms.bytes, XCB_ATOM_CARDINAL, bytes);
+    WriteBytesProperty(connection, own, atoms.bytes, XCB_ATOM_CARDINAL, bytes);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, own, atoms.token, XCB_ATOM_CARDINAL, 32, 1,
                         &token);
 
@@ -117,11 +119,11 @@ CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const st
     announcement.data.data32[protocol::kRecordDataLow] = static_cast<std::uint32_t>(data);
     announcement.data.data32[protocol::kRecordDataHigh] = static_cast<std::uint32_t>(data >> 32);
     announcement.data.data32[protocol::kRecordToken] = token;
-    x11::SendToOwner(connection, target, announcement);
+    SendToOwner(connection, target, announcement);
     xcb_flush(connection);
 
-    return AwaitAnswer(connection, atoms, own, target, token);
+    return AwaitAnswer(connection, atoms, own, target, token, bound);
     // Closing the connection destroys our window and its properties: a late reader finds nothing.
 }
 
-}  // namespace platform
+}  // namespace x11

@@ -9,20 +9,22 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
 
-#include "platform/Desktop.h"
+#include "platform/Win32Backend.h"
+#include "thread/StoppableWorker.h"
 
-namespace platform {
+namespace platform::win32 {
 
-struct DesktopWatcher::State {
+namespace {
+
+struct WatcherState {
     std::atomic<WindowHandle> wanted{0};  // read by the hook callback on every event
     std::mutex mutex;
     std::condition_variable ready;
     DWORD threadId = 0;     // guarded by mutex; 0 while no thread takes messages
     bool starting = false;  // guarded by mutex
-    std::thread thread;
+    StoppableWorker worker;
 
     // Posts to the watching thread, if there is one. Under the mutex, so that the id is never
     // that of a thread that has ended.
@@ -32,14 +34,12 @@ struct DesktopWatcher::State {
     }
 };
 
-namespace {
-
 // Posted to the watching thread: look again and report (a hook saw a change, or the watch moved).
 constexpr UINT kReport = WM_APP + 1;
 
 // One watching session, on the thread that runs it.
 struct Session {
-    DesktopWatcher::State& state;
+    WatcherState& state;
     bool pending = false;  // a report is due at the end of this loop turn
 };
 
@@ -93,7 +93,7 @@ void Run(Session& session, const std::function<void()>& onChange) {
     }
 }
 
-void Watch(DesktopWatcher::State& state, std::function<void()> onChange) noexcept {
+void Watch(WatcherState& state, const std::function<void()>& onChange) noexcept {
     Session session{state};
     tSession = &session;
     Hooks hooks;
@@ -126,32 +126,41 @@ void Watch(DesktopWatcher::State& state, std::function<void()> onChange) noexcep
     tSession = nullptr;
 }
 
+class Win32DesktopWatcher final : public DesktopWatcher {
+public:
+    ~Win32DesktopWatcher() override { Stop(); }
+
+    void Start(std::function<void()> onChange) override {
+        Stop();
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.starting = true;
+        state.worker.Start([this, onChange = std::move(onChange)] { Watch(state, onChange); });
+        // Returns once the hooks are set (or have failed), so that Stop can always reach the
+        // thread and no change made after Start is missed.
+        state.ready.wait(lock, [this] { return !state.starting; });
+    }
+
+    void WatchWindow(WindowHandle window) override {
+        // The hooks see every window; the callback compares with `wanted`, so the watch is in
+        // place as soon as it is stored.
+        if (state.wanted.exchange(window) == window || window == 0) return;
+        state.Post(kReport);
+    }
+
+    // Not yet: the hooks cannot say when they are in place for a window, so the state sweep reads
+    // Lumetra's title every time, as without a watcher.
+    bool Watches(WindowHandle) const override { return false; }
+
+    void Stop() override {
+        state.worker.Stop([this] { state.Post(WM_QUIT); });
+    }
+
+private:
+    WatcherState state;
+};
+
 }  // namespace
 
-DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {}
+std::unique_ptr<DesktopWatcher> NewDesktopWatcher() { return std::make_unique<Win32DesktopWatcher>(); }
 
-DesktopWatcher::~DesktopWatcher() { Stop(); }
-
-void DesktopWatcher::Start(std::function<void()> onChange) {
-    Stop();
-    std::unique_lock<std::mutex> lock(state->mutex);
-    state->thread = std::thread(Watch, std::ref(*state), std::move(onChange));
-    state->starting = true;  // the thread cannot say otherwise before the wait lets go of the lock
-    // Returns once the hooks are set (or have failed), so that Stop can always reach the thread
-    // and no change made after Start is missed.
-    state->ready.wait(lock, [this] { return !state->starting; });
-}
-
-void DesktopWatcher::WatchWindow(WindowHandle window) {
-    // The hooks see every window; the callback compares with `wanted`, so the watch is in place
-    // as soon as it is stored.
-    if (state->wanted.exchange(window) == window || window == 0) return;
-    state->Post(kReport);
-}
-
-void DesktopWatcher::Stop() {
-    state->Post(WM_QUIT);
-    if (state->thread.joinable()) state->thread.join();
-}
-
-}  // namespace platform
+}  // namespace platform::win32

@@ -10,21 +10,24 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 
-#include "platform/Desktop.h"
+#include "platform/X11Backend.h"
 #include "platform/X11Connection.h"
+#include "thread/StoppableWorker.h"
 
-namespace platform {
+namespace x11 {
 
-struct DesktopWatcher::State {
+namespace {
+
+using platform::WindowHandle;
+
+struct WatcherState {
     std::mutex mutex;
     WindowHandle wanted = 0;   // guarded by mutex
-    bool stopping = false;     // guarded by mutex
     WindowHandle inPlace = 0;  // guarded by mutex: the window whose watch the server has taken
-    int wakeFd = -1;           // tells the thread to look at `wanted` and `stopping`
-    std::thread thread;
+    int wakeFd = -1;           // tells the thread to look at `wanted` and whether it is stopped
+    StoppableWorker worker;
 
     void Wake() const {
         const std::uint64_t one = 1;
@@ -33,19 +36,17 @@ struct DesktopWatcher::State {
     }
 };
 
-namespace {
-
 constexpr std::uint32_t kRootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 constexpr std::uint32_t kWatchedEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 // One watching session on one connection; ends with the connection or when told to stop.
 class Session {
 public:
-    Session(DesktopWatcher::State& state, x11::Display display, const std::function<void()>& onChange)
+    Session(WatcherState& state, Display display, const std::function<void()>& onChange)
         : state(state), display(std::move(display)), onChange(onChange) {}
 
     void Run() {
-        netWmName = x11::InternAtoms(connection(), {"_NET_WM_NAME"})[0];
+        netWmName = InternAtoms(connection(), {"_NET_WM_NAME"})[0];
         const std::uint32_t rootMask = kRootEvents;
         xcb_change_window_attributes(connection(), display.root, XCB_CW_EVENT_MASK, &rootMask);
         xcb_flush(connection());
@@ -53,10 +54,10 @@ public:
         const pollfd sources[2] = {{xcb_get_file_descriptor(connection()), POLLIN, 0},
                                    {state.wakeFd, POLLIN, 0}};
         for (;;) {
+            if (state.worker.Stopped(state.worker.Hold())) return;
             WindowHandle wanted;
             {
                 const std::lock_guard<std::mutex> lock(state.mutex);
-                if (state.stopping) return;
                 wanted = state.wanted;
             }
             bool changed = false;
@@ -140,17 +141,17 @@ private:
         }
     }
 
-    DesktopWatcher::State& state;
-    x11::Display display;
+    WatcherState& state;
+    Display display;
     const std::function<void()>& onChange;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_window_t watched = XCB_WINDOW_NONE;
 };
 
-void Watch(DesktopWatcher::State& state, std::function<void()> onChange) noexcept {
+void Watch(WatcherState& state, const std::function<void()>& onChange) noexcept {
     try {
-        const x11::SigpipeGuard sigpipeGuard;
-        x11::Display display = x11::OpenDisplay();
+        const SigpipeGuard sigpipeGuard;
+        Display display = OpenDisplay();
         if (!display.connection) return;
         Session(state, std::move(display), onChange).Run();
     } catch (...) {
@@ -160,49 +161,48 @@ void Watch(DesktopWatcher::State& state, std::function<void()> onChange) noexcep
     state.inPlace = 0;
 }
 
+class X11DesktopWatcher final : public platform::DesktopWatcher {
+public:
+    X11DesktopWatcher() {
+        state.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (state.wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+
+    ~X11DesktopWatcher() override {
+        Stop();
+        close(state.wakeFd);
+    }
+
+    void Start(std::function<void()> onChange) override {
+        Stop();
+        state.worker.Start([this, onChange = std::move(onChange)] { Watch(state, onChange); });
+    }
+
+    void WatchWindow(WindowHandle window) override {
+        {
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            if (state.wanted == window) return;
+            state.wanted = window;
+        }
+        state.Wake();
+    }
+
+    bool Watches(WindowHandle window) const override {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        // A window no longer named is not vouched for, even before the thread has let it go.
+        return window != 0 && state.inPlace == window && state.wanted == window;
+    }
+
+    void Stop() override {
+        state.worker.Stop([this] { state.Wake(); });
+    }
+
+private:
+    mutable WatcherState state;
+};
+
 }  // namespace
 
-DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {
-    state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (state->wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
-}
+std::unique_ptr<platform::DesktopWatcher> NewDesktopWatcher() { return std::make_unique<X11DesktopWatcher>(); }
 
-DesktopWatcher::~DesktopWatcher() {
-    Stop();
-    close(state->wakeFd);
-}
-
-void DesktopWatcher::Start(std::function<void()> onChange) {
-    Stop();
-    {
-        const std::lock_guard<std::mutex> lock(state->mutex);
-        state->stopping = false;
-    }
-    state->thread = std::thread(Watch, std::ref(*state), std::move(onChange));
-}
-
-void DesktopWatcher::WatchWindow(WindowHandle window) {
-    {
-        const std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->wanted == window) return;
-        state->wanted = window;
-    }
-    state->Wake();
-}
-
-bool DesktopWatcher::Watches(WindowHandle window) const {
-    const std::lock_guard<std::mutex> lock(state->mutex);
-    // A window no longer named is not vouched for, even before the thread has let it go.
-    return window != 0 && state->inPlace == window && state->wanted == window;
-}
-
-void DesktopWatcher::Stop() {
-    {
-        const std::lock_guard<std::mutex> lock(state->mutex);
-        state->stopping = true;
-    }
-    state->Wake();
-    if (state->thread.joinable()) state->thread.join();
-}
-
-}  // namespace platform
+}  // namespace x11

@@ -1,11 +1,11 @@
-// The desktop seam on an X server: top-level windows, their class and title, and the executable's
-// path. Copy-data hand-overs live in CopyDataX11.cpp.
+// The desktop seam on an X server: top-level windows, their class and title. Copy-data
+// hand-overs live in CopyDataX11.cpp, the watcher in DesktopWatcherX11.cpp.
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "platform/Desktop.h"
+#include "platform/X11Backend.h"
 #include "platform/X11ScanConnection.h"
 #include "platform/X11TextProperties.h"
 #include "platform/X11WindowTree.h"
@@ -36,44 +36,57 @@ std::string ReadTitle(const x11::ScanConnection& scan, xcb_window_t window, std:
     return std::move(legacyTitle.bytes);
 }
 
+class X11Desktop final : public Desktop {
+public:
+    std::vector<TopLevelWindow> ListTopLevelWindows() override {
+        const x11::SigpipeGuard sigpipeGuard;
+        const auto scan = scans.Acquire();
+        if (!scan) return {};
+        const std::lock_guard<std::mutex> exchange(scan->exchange);
+        const std::vector<xcb_window_t> windows =
+            x11::TopLevelClientWindows(scan->get(), scan->display.root, scan->wmState);
+        // Every class request goes out before the first reply is awaited: one round trip for all.
+        std::vector<xcb_get_property_cookie_t> cookies;
+        cookies.reserve(windows.size());
+        for (xcb_window_t window : windows) {
+            cookies.push_back(x11::RequestProperty(scan->get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
+        }
+        std::vector<TopLevelWindow> list;
+        list.reserve(windows.size());
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            list.push_back({windows[i], x11::ClassFromWmClass(x11::TakeProperty(scan->get(), cookies[i]).bytes)});
+        }
+        return list;
+    }
+
+    std::string GetWindowTitle(WindowHandle window) override {
+        const x11::SigpipeGuard sigpipeGuard;
+        const auto scan = scans.Acquire();
+        return scan ? ReadTitle(*scan, static_cast<xcb_window_t>(window), nullptr) : "";
+    }
+
+    WindowText GetWindowClassAndTitle(WindowHandle window) override {
+        const x11::SigpipeGuard sigpipeGuard;
+        const auto scan = scans.Acquire();
+        if (!scan) return {};
+        WindowText text;
+        text.title = ReadTitle(*scan, static_cast<xcb_window_t>(window), &text.className);
+        return text;
+    }
+
+    CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes,
+                                std::chrono::milliseconds bound) override {
+        return x11::SendCopyData(window, dwData, bytes, bound);
+    }
+
+    std::unique_ptr<DesktopWatcher> NewWatcher() override { return x11::NewDesktopWatcher(); }
+
+private:
+    x11::ScanConnections scans;
+};
+
 }  // namespace
 
-std::vector<TopLevelWindow> ListTopLevelWindows() {
-    const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = x11::AcquireScanConnection();
-    if (!scan) return {};
-    const std::lock_guard<std::mutex> exchange(scan->exchange);
-    const std::vector<xcb_window_t> windows =
-        x11::TopLevelClientWindows(scan->get(), scan->display.root, scan->wmState);
-    // Every class request goes out before the first reply is awaited: one round trip for all.
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t window : windows) {
-        cookies.push_back(x11::RequestProperty(scan->get(), window, XCB_ATOM_WM_CLASS, kMaxTextBytes));
-    }
-    std::vector<TopLevelWindow> list;
-    list.reserve(windows.size());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        list.push_back({windows[i], x11::ClassFromWmClass(x11::TakeProperty(scan->get(), cookies[i]).bytes)});
-    }
-    return list;
-}
-
-std::string GetWindowTitle(WindowHandle window) {
-    const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = x11::AcquireScanConnection();
-    return scan ? ReadTitle(*scan, static_cast<xcb_window_t>(window), nullptr) : "";
-}
-
-WindowText GetWindowClassAndTitle(WindowHandle window) {
-    const x11::SigpipeGuard sigpipeGuard;
-    const auto scan = x11::AcquireScanConnection();
-    if (!scan) return {};
-    WindowText text;
-    text.title = ReadTitle(*scan, static_cast<xcb_window_t>(window), &text.className);
-    return text;
-}
-
-std::filesystem::path GetExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::unique_ptr<Desktop> OpenDesktop() { return std::make_unique<X11Desktop>(); }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // The names and message layout of the copy-data hand-over between two X clients; both the
 // sending backend and the receiving window follow this. docs/x11-copydata.md tells the story.
 
-#include <chrono>
 #include <cstddef>
 
 namespace x11::copydata {
@@ -25,8 +24,5 @@ inline constexpr std::size_t kRecordToken = 4;
 // The words of an acknowledgement.
 inline constexpr std::size_t kDoneReceiverWindow = 0;
 inline constexpr std::size_t kDoneToken = 1;
-
-// How long a sender waits for the acknowledgement.
-inline constexpr std::chrono::seconds kAnswerBound{3};
 
 }  // namespace x11::copydata

@@ -6,9 +6,6 @@ namespace x11 {
 
 namespace {
 
-std::mutex mutex;
-std::shared_ptr<const ScanConnection> current;
-
 std::shared_ptr<const ScanConnection> Open() {
     auto scan = std::make_shared<ScanConnection>();
     scan->display = OpenDisplay();
@@ -24,7 +21,7 @@ std::shared_ptr<const ScanConnection> Open() {
 
 }  // namespace
 
-std::shared_ptr<const ScanConnection> AcquireScanConnection() {
+std::shared_ptr<const ScanConnection> ScanConnections::Acquire() {
     std::lock_guard<std::mutex> lock(mutex);
     if (current && xcb_connection_has_error(current->get())) current.reset();
     if (!current) current = Open();

@@ -1,5 +1,5 @@
 #pragma once
-// The one X connection that every window scan shares, whatever thread it runs on.
+// The X connection that every window scan of one desktop shares, whatever thread it runs on.
 
 #include <xcb/xcb.h>
 
@@ -24,9 +24,17 @@ struct ScanConnection {
     xcb_connection_t* get() const { return display.connection.get(); }
 };
 
-// The shared connection, opened on first use; one found broken (the display went away) is
-// dropped and opened afresh. Null when no display can be reached. A caller keeps its copy for
-// the whole of its work, so a connection is closed only once nobody uses it.
-std::shared_ptr<const ScanConnection> AcquireScanConnection();
+// Hands out the shared connection, opened on first use; one found broken (the display went away)
+// is dropped and opened afresh. Thread-safe.
+class ScanConnections {
+public:
+    // Null when no display can be reached. A caller keeps its copy for the whole of its work, so
+    // a connection is closed only once nobody uses it.
+    std::shared_ptr<const ScanConnection> Acquire();
+
+private:
+    std::mutex mutex;
+    std::shared_ptr<const ScanConnection> current;  // guarded by mutex
+};
 
 }  // namespace x11

@@ -1,20 +1,8 @@
 // What the Stream Deck +'s dials do: a turn moves the binding through Lumetra's list (ListRules),
 // a push or a tap acts as a key press does (PressRules, carried out in KeyPresses.cpp).
 
-#include <chrono>
-
-#include "log/PluginLog.h"
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
-#include "streamdeck/ESDConnectionManager.h"
-
-namespace {
-
-// A turn uses the list Lumetra gave last, at once; one older than this is asked for again after
-// the turn, so that the next turn finds objects added since.
-constexpr std::chrono::milliseconds kDialListMaxAge{2000};
-
-}  // namespace
 
 void LumetraPlugin::DialRotate(const std::string& action, const std::string& context, const nlohmann::json& payload,
                                const std::string&) {
@@ -22,18 +10,28 @@ void LumetraPlugin::DialRotate(const std::string& action, const std::string& con
     if (kind == ActionKind::Other) return;
     const int ticks = payload.at("ticks").get<int>();
     // Lumetra's lists cannot be trusted while it is closed: the turn alerts, as a press would.
-    std::optional<std::vector<std::string>> list;
-    if (IsAppRunning()) {
-        list = latestObjectLists.ListOf(kind);
-        if (!list && RefreshObjectLists()) list = latestObjectLists.ListOf(kind);
-    }
-    if (!list) {
-        if (connectionManager != nullptr) connectionManager->ShowAlert(context);
+    if (bridge.LatestState().window == 0) {
+        outbound.ShowAlert(context);
         return;
     }
-    const bool listIsOld = latestObjectLists.IsOlderThan(kind, kDialListMaxAge);
-    TurnDial(kind, context, *list, ticks);
-    if (listIsOld) RefreshObjectLists();
+    // A turn uses the list Lumetra gave last, at once, and one that has grown old is asked for
+    // again after the turn, so that the next turn finds objects added since. Before the first
+    // list has come, the turn waits for it.
+    if (const std::optional<std::vector<std::string>> list = latestObjectLists.ListOf(kind)) {
+        const bool listIsOld = latestObjectLists.IsOlderThan(kind, timing.dialListAge);
+        TurnDial(kind, context, *list, ticks);
+        if (listIsOld) RefreshObjectLists();
+        return;
+    }
+    bridge.RequestObjectLists("", [this, kind, context, ticks](Delivery, const nlohmann::json& answer) {
+        if (!answer.is_null()) latestObjectLists.Remember(answer);
+        const std::optional<std::vector<std::string>> list = latestObjectLists.ListOf(kind);
+        if (list) {
+            TurnDial(kind, context, *list, ticks);
+        } else {
+            outbound.ShowAlert(context);
+        }
+    });
 }
 
 void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list,
@@ -52,7 +50,7 @@ void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const 
     // The strip first, as the user watches it while turning; then the choice is kept like an
     // inspector's.
     RedrawStrip(kind, context);
-    if (connectionManager != nullptr) connectionManager->SetSettings({{"lm_object_name", turned}}, context);
+    outbound.SetSettings({{"lm_object_name", turned}}, context);
 }
 
 void LumetraPlugin::DialDown(const std::string& action, const std::string& context, const nlohmann::json&,

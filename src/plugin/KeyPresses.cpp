@@ -1,24 +1,12 @@
-// Presses and releases of keys and dials: the rules in PressRules decide, this file carries
-// their answer out. Each request to Lumetra is a filled script template.
+// Presses and releases of keys and dials: the rules in PressRules decide on what Lumetra's title
+// last said, this file carries their answer out. Each request to Lumetra is a filled script
+// template that the bridge hands over on its own thread; the key hears of a failure afterwards.
 
-#include "bridge/AppWindow.h"
-#include "bridge/ScriptDelivery.h"
 #include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
 #include "plugin/PressRules.h"
-#include "streamdeck/ESDConnectionManager.h"
 
 namespace {
-
-Delivery SendFilledTemplate(const char* templateName, const Placeholders& values) {
-    try {
-        return SendScript(ReplacePlaceholders(LoadScriptTemplate(TemplatePath(templateName)), values));
-    } catch (const std::filesystem::filesystem_error& error) {
-        // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
-        plugin_log::Warning(std::string("script file not written: ") + error.what());
-        return Delivery::NotWritten;
-    }
-}
 
 const char* KindWord(ActionKind kind) {
     switch (kind) {
@@ -43,51 +31,60 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     } else {
         return;
     }
-    if (connectionManager != nullptr) connectionManager->ShowAlert(context);
+    outbound.ShowAlert(context);
 }
 
-void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const std::string& name,
+void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
                              const PressReaction& reaction) {
-    if (reaction.alert && connectionManager != nullptr) connectionManager->ShowAlert(context);
+    if (reaction.alert) outbound.ShowAlert(context);
     if (reaction.script) {
-        const Delivery delivery = SendFilledTemplate(reaction.script->templateName, reaction.script->values);
-        if (!reaction.script->alertOnlyWhenLost || delivery != Delivery::Taken) {
-            ReportPress(kind, context, name, delivery);
-        }
+        PressJob press;
+        press.templateName = reaction.script->templateName;
+        press.values = reaction.script->values;
+        press.window = snapshot.state.window;
+        press.madeAt = LumetraBridge::Clock::now();
+        press.onDone = [this, kind, context, name = snapshot.name, alertOnlyWhenLost = reaction.script->alertOnlyWhenLost](
+                           Delivery delivery) {
+            if (!alertOnlyWhenLost || delivery != Delivery::Taken) ReportPress(kind, context, name, delivery);
+        };
+        bridge.Press(std::move(press));
     }
-    if (reaction.state && connectionManager != nullptr) connectionManager->SetState(*reaction.state, context);
+    if (reaction.state) outbound.SetState(*reaction.state, context);
+}
+
+LumetraPlugin::PressSnapshot LumetraPlugin::SnapshotFor(ActionKind kind, const std::string& context) {
+    PressSnapshot snapshot{bridge.LatestState(), false, ""};
+    snapshot.running = snapshot.state.window != 0;
+    if (snapshot.running) snapshot.name = LookupObjectName(kind, context);
+    return snapshot;
 }
 
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    const bool running = IsAppRunning();
-    const std::string name = running ? LookupObjectName(kind, context) : std::string();
-    CarryOut(kind, context, name, KeyDownReaction(kind, running, name, payload));
+    const PressSnapshot now = SnapshotFor(kind, context);
+    CarryOut(kind, context, now, KeyDownReaction(kind, now.running, now.name, payload));
 }
 
 void LumetraPlugin::KeyUp(const std::string& action, const std::string& context, const nlohmann::json&,
                           const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    const bool running = IsAppRunning();
-    const std::string name = running ? LookupObjectName(kind, context) : std::string();
-    CarryOut(kind, context, name, KeyUpReaction(kind, running, name));
+    const PressSnapshot now = SnapshotFor(kind, context);
+    CarryOut(kind, context, now, KeyUpReaction(kind, now.running, now.name));
 }
 
 void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
-    const bool running = IsAppRunning();
-    const std::string name = running ? LookupObjectName(kind, context) : std::string();
+    const PressSnapshot now = SnapshotFor(kind, context);
     std::optional<StripFeedback> shown;
     if (ActionRegistry* registry = RegistryFor(kind)) {
         std::lock_guard<std::mutex> lock(registry->mutex);
         const auto strip = registry->dialStrips.find(context);
         if (strip != registry->dialStrips.end()) shown = strip->second;
     }
-    CarryOut(kind, context, name, DialPushReaction(kind, running, name, shown ? &*shown : nullptr));
+    CarryOut(kind, context, now, DialPushReaction(kind, now.running, now.name, shown ? &*shown : nullptr));
 }
 
 void LumetraPlugin::ReleaseDial(ActionKind kind, const std::string& context) {
-    const bool running = IsAppRunning();
-    const std::string name = running ? LookupObjectName(kind, context) : std::string();
-    CarryOut(kind, context, name, DialReleaseReaction(kind, running, name));
+    const PressSnapshot now = SnapshotFor(kind, context);
+    CarryOut(kind, context, now, DialReleaseReaction(kind, now.running, now.name));
 }

@@ -2,19 +2,15 @@
 
 #include "log/PluginLog.h"
 #include "plugin/KeyTitle.h"
-#include "streamdeck/ESDConnectionManager.h"
 
-namespace {
-
-constexpr int32_t kStateSyncIntervalMs = 250;
-
-}  // namespace
-
-LumetraPlugin::LumetraPlugin(StripWords stripWords)
-    : stripWords(std::move(stripWords)),
-      periodicTimer(std::make_unique<CallbackTimer>()),
-      desktopWatcher(std::make_unique<platform::DesktopWatcher>()) {
-    periodicTimer->Start(kStateSyncIntervalMs, [this] {
+LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, StripWords stripWords,
+                             const Timing& timing)
+    : bridge(bridge),
+      outbound(outbound),
+      stripWords(std::move(stripWords)),
+      timing(timing),
+      periodicTimer(std::make_unique<CallbackTimer>()) {
+    periodicTimer->Start(static_cast<int32_t>(timing.sweep.count()), [this] {
         // The next round tries again; the log hears of each new failure once, not four times a second.
         try {
             SyncKeyStates();
@@ -27,22 +23,22 @@ LumetraPlugin::LumetraPlugin(StripWords stripWords)
     });
     try {
         // A change on the desktop syncs at once; the timer's sweep goes on regardless.
-        desktopWatcher->Start([this] {
-            ++desktopChanges;
-            periodicTimer->Wake();
-        });
+        bridge.WatchDesktop([this] { periodicTimer->Wake(); });
     } catch (const std::exception& error) {
         plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
                             std::string(error.what()));
     }
 }
 
-LumetraPlugin::~LumetraPlugin() {
-    // Every timer thread uses the registries: end them all before the registries go; the watcher
-    // first, as it wakes the state timer (and may wait for its sync to end to do so).
-    desktopWatcher->Stop();
+LumetraPlugin::~LumetraPlugin() { Stop(); }
+
+void LumetraPlugin::Stop() {
+    // Every timer thread and the bridge's callbacks use the registries: end them all before the
+    // registries go. The bridge last: its watcher wakes the state timer, which is already stopped
+    // then, and a stopped timer ignores wakes.
     periodicTimer->Stop();
     inspectorTimers.clear();
+    bridge.Stop();
 }
 
 ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {
@@ -99,11 +95,8 @@ void LumetraPlugin::StoreLocked(ActionRegistry& registry, const std::string& con
                                 bool updateTitle, const nlohmann::json* settings) {
     registry.objectNames.erase(context);
     if (!name.empty()) registry.objectNames[context] = name;
-    if (connectionManager == nullptr) return;
-    if (updateTitle && registry.dialStrips.count(context) == 0) {
-        connectionManager->SetTitle(FormatKeyTitle(name), context);
-    }
-    if (settings != nullptr) connectionManager->SetSettings(*settings, context);
+    if (updateTitle && registry.dialStrips.count(context) == 0) outbound.SetTitle(FormatKeyTitle(name), context);
+    if (settings != nullptr) outbound.SetSettings(*settings, context);
 }
 
 void LumetraPlugin::WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -111,16 +104,12 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     const ActionKind kind = GetActionKind(action);
     const bool dial = payload.is_object() && payload.contains("controller") && payload["controller"] == "Encoder";
     SetVisible(kind, context, true, dial);
-    try {
-        RequestObjectList(action, context, false);
-    } catch (const std::exception& error) {
-        // The key still gets its binding, title and state; only its list waits for another time.
-        plugin_log::Warning("object list for an appearing key not requested: " + std::string(error.what()));
-    }
-    if (kind == ActionKind::Output && !dial && connectionManager != nullptr) {
-        connectionManager->SetState(0, context);
-    }
+    RequestObjectList(action, context, false);
     DidReceiveSettings(action, context, payload, deviceID);
+    // What Lumetra's title last said: the key need not wait for the next sweep.
+    if (!dial && (kind == ActionKind::Scene || kind == ActionKind::Output)) {
+        outbound.SetState(KeyStateFor(kind, LookupObjectName(kind, context), bridge.LatestState()), context);
+    }
 }
 
 void LumetraPlugin::WillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,

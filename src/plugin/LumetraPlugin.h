@@ -2,7 +2,6 @@
 // The plugin's behaviour: keys bound to Lumetra scenes, hotkeys and outputs, their titles,
 // presses, live states and the property inspectors' object lists.
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,10 +10,9 @@
 #include <vector>
 
 #include "bridge/AppWindow.h"
+#include "bridge/LumetraBridge.h"
 #include "bridge/ScriptDelivery.h"
-#include "bridge/ScriptOutput.h"
 #include "log/RepeatingFailure.h"
-#include "platform/Desktop.h"
 #include "plugin/ActionKind.h"
 #include "plugin/ActionRegistry.h"
 #include "plugin/CallbackTimer.h"
@@ -22,12 +20,21 @@
 #include "plugin/PressRules.h"
 #include "plugin/StripWords.h"
 #include "streamdeck/ESDBasePlugin.h"
+#include "streamdeck/StreamDeckOutbound.h"
+#include "thread/Timing.h"
 
 class LumetraPlugin : public ESDBasePlugin {
 public:
-    // `stripWords`: what dials' strips say, in the application's language.
-    explicit LumetraPlugin(StripWords stripWords = {});
-    ~LumetraPlugin() override;
+    // Reaches Lumetra through `bridge` and the Stream Deck application through `outbound`, both of
+    // which must outlive it. `stripWords`: what dials' strips say, in the application's language.
+    // Starts the state sweep and the desktop watch at once.
+    LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, StripWords stripWords = {},
+                  const Timing& timing = {});
+    ~LumetraPlugin() override;  // stops
+
+    // Ends the sweep, the inspectors' refreshes and the bridge's work, which calls back into the
+    // plugin: nothing runs in the plugin afterwards but the event operations of its caller.
+    void Stop();
 
     void KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                  const std::string& deviceID) override;
@@ -63,12 +70,13 @@ public:
     void StoreObjectName(ActionKind kind, const std::string& context, const std::string& name, bool updateTitle,
                          const nlohmann::json* settings);
 
-    // Sets every visible scene and output key from Lumetra's window title, sends each dial's strip
-    // when what it shows has changed, and watches that window for changes from then on.
+    // Reads Lumetra's window title, sets every visible scene and output key from it and sends each
+    // dial's strip when what it shows has changed.
     void SyncKeyStates();
 
-    // Sends the key's inspector Lumetra's objects of the key's kind, or word that Lumetra is not
-    // running; with autoSelect, rebinds a key whose object is not listed to the first one.
+    // Sends the key's inspector Lumetra's objects of the key's kind once the bridge has them, or
+    // at once word that Lumetra is not running; with autoSelect, rebinds a key whose object is
+    // not listed to the first one. Never waits for Lumetra.
     void RequestObjectList(const std::string& action, const std::string& context, bool autoSelect);
     void ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
                            const nlohmann::json& result);
@@ -88,12 +96,18 @@ private:
                          const AppWindowInfo& info);
     // Moves a dial's binding `ticks` places through `list` and shows it.
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
-    // Hands Lumetra the object-list script and its answer to `onAnswer`; logs a script not taken.
-    Delivery RunObjectListScript(const ScriptOutputCallback& onAnswer);
-    // Asks Lumetra for its lists and remembers them; says whether an answer came.
-    bool RefreshObjectLists();
-    // Carries out what the press rules decided for a key or dial bound to `name`.
-    void CarryOut(ActionKind kind, const std::string& context, const std::string& name,
+    // Asks Lumetra for its lists, only to remember them.
+    void RefreshObjectLists();
+    // What a press is decided on: what Lumetra's title last said, and the key's binding.
+    struct PressSnapshot {
+        AppWindowInfo state;
+        bool running;
+        std::string name;  // empty while Lumetra is not running
+    };
+    PressSnapshot SnapshotFor(ActionKind kind, const std::string& context);
+    // Carries out what the press rules decided on `snapshot`: the hand-over goes to the window
+    // they saw.
+    void CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
                   const PressReaction& reaction);
     void PushDial(ActionKind kind, const std::string& context);
     void ReleaseDial(ActionKind kind, const std::string& context);
@@ -103,14 +117,11 @@ private:
     void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
     void StopInspectorTimer(const std::string& context);
 
+    LumetraBridge& bridge;
+    StreamDeckOutbound& outbound;
     const StripWords stripWords;
+    const Timing timing;
     std::unique_ptr<CallbackTimer> periodicTimer;
-    // Brings the state timer's next call forward when the desktop changes.
-    std::unique_ptr<platform::DesktopWatcher> desktopWatcher;
-    // How many changes the watcher has reported, and how many the state timer's thread had seen
-    // at its previous sync: while they agree and the watch is in place, Lumetra's title is as read.
-    std::atomic<std::uint64_t> desktopChanges{0};
-    std::uint64_t changesAtLastSync = 0;
     ActionRegistry sceneRegistry;
     ActionRegistry hotkeyRegistry;
     ActionRegistry outputRegistry;

@@ -1,58 +1,31 @@
 // The property inspectors' lists of Lumetra's scenes, hotkeys and outputs, refreshed while open.
 
-#include "bridge/AppWindow.h"
-#include "bridge/ScriptOutput.h"
-#include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
 #include "log/RepeatingFailure.h"
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
-#include "streamdeck/ESDConnectionManager.h"
-
-namespace {
-
-constexpr int32_t kInspectorRefreshIntervalMs = 2000;
-
-}  // namespace
-
-Delivery LumetraPlugin::RunObjectListScript(const ScriptOutputCallback& onAnswer) {
-    std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
-    const std::filesystem::path outputPath = PrepareOutputFile(script, "OUTPUT_FILE");
-    const Delivery delivery = RunScriptForOutput(script, outputPath, onAnswer);
-    if (delivery != Delivery::Taken) {
-        plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
-    }
-    return delivery;
-}
 
 void LumetraPlugin::RequestObjectList(const std::string& action, const std::string& context, bool autoSelect) {
-    if (connectionManager == nullptr) return;
-    if (!IsAppRunning()) {
-        connectionManager->SendToPropertyInspector(action, context, {{"app_not_running", true}});
+    if (bridge.LatestState().window == 0) {
+        outbound.SendToPropertyInspector(action, context, {{"app_not_running", true}});
         return;
     }
-    const Delivery delivery = RunObjectListScript([this, action, context, autoSelect](const nlohmann::json& result) {
-        ReceiveObjectList(action, context, autoSelect, result);
+    // One request per key at a time: a later one of the same key takes the place of one that is
+    // still waiting.
+    bridge.RequestObjectLists(context, [this, action, context, autoSelect](Delivery delivery,
+                                                                           const nlohmann::json& answer) {
+        // The one failure the user can mend: the page tells them how.
+        if (delivery == Delivery::Refused) {
+            outbound.SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
+        }
+        ReceiveObjectList(action, context, autoSelect, answer);
     });
-    // The one failure the user can mend: the page tells them how.
-    if (delivery == Delivery::Refused) {
-        connectionManager->SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
-    }
 }
 
-bool LumetraPlugin::RefreshObjectLists() {
-    try {
-        bool answered = false;
-        RunObjectListScript([this, &answered](const nlohmann::json& result) {
-            if (result.is_null()) return;
-            latestObjectLists.Remember(result);
-            answered = true;
-        });
-        return answered;
-    } catch (const std::exception& error) {
-        plugin_log::Warning(std::string("object lists not requested: ") + error.what());
-        return false;
-    }
+void LumetraPlugin::RefreshObjectLists() {
+    bridge.RequestObjectLists("", [this](Delivery, const nlohmann::json& answer) {
+        if (!answer.is_null()) latestObjectLists.Remember(answer);
+    });
 }
 
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
@@ -66,7 +39,7 @@ void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::stri
     // A key that went while its list was on the way is sent nothing more.
     if (!IsVisible(kind, context)) return;
 
-    connectionManager->SendToPropertyInspector(action, context, {{"options", *list}});
+    outbound.SendToPropertyInspector(action, context, {{"options", *list}});
     if (autoSelect) AutoSelectObjectName(kind, context, *list);
 }
 
@@ -98,7 +71,7 @@ void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const 
     auto timer = std::make_unique<CallbackTimer>();
     timer->useCount = 1;
     // Called on the timer's thread only, so the failure memory needs no lock.
-    timer->Start(kInspectorRefreshIntervalMs,
+    timer->Start(static_cast<int32_t>(timing.inspectorRefresh.count()),
                  [this, action, context, failure = RepeatingFailure("inspector list refresh for " + context)]() mutable {
                      // The next refresh tries again.
                      try {

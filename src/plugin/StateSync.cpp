@@ -1,19 +1,12 @@
 // Scene and output keys, and every dial's strip, follow Lumetra's window title; StateRules
 // decides what each shows.
 
-#include "bridge/AppWindow.h"
 #include "log/PluginLog.h"
 #include "plugin/LumetraPlugin.h"
 #include "plugin/StateRules.h"
-#include "streamdeck/ESDConnectionManager.h"
 
 void LumetraPlugin::SyncKeyStates() {
-    const std::uint64_t changes = desktopChanges;
-    const bool quiet = changes == changesAtLastSync;
-    changesAtLastSync = changes;
-    const AppWindowInfo info =
-        LookAtAppWindow([&](platform::WindowHandle window) { return quiet && desktopWatcher->Watches(window); });
-    desktopWatcher->WatchWindow(info.window);
+    const AppWindowInfo info = bridge.ReadState();
     if ((info.window != 0) != lumetraFound) {
         lumetraFound = info.window != 0;
         plugin_log::Info(lumetraFound ? "Lumetra found, on scene \"" + info.sceneName + "\"" : "Lumetra lost");
@@ -21,17 +14,15 @@ void LumetraPlugin::SyncKeyStates() {
     {
         std::lock_guard<std::mutex> lock(sceneRegistry.mutex);
         for (const auto& [context, name] : sceneRegistry.objectNames) {
-            if (connectionManager == nullptr) break;
             if (sceneRegistry.dialStrips.count(context) != 0) continue;
-            connectionManager->SetState(KeyStateFor(ActionKind::Scene, name, info), context);
+            outbound.SetState(KeyStateFor(ActionKind::Scene, name, info), context);
         }
     }
     {
         std::lock_guard<std::mutex> lock(outputRegistry.mutex);
         for (const auto& [context, name] : outputRegistry.objectNames) {
-            if (connectionManager == nullptr) break;
             if (outputRegistry.dialStrips.count(context) != 0) continue;
-            connectionManager->SetState(KeyStateFor(ActionKind::Output, name, info), context);
+            outbound.SetState(KeyStateFor(ActionKind::Output, name, info), context);
         }
     }
     for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
@@ -44,13 +35,13 @@ void LumetraPlugin::SyncKeyStates() {
 void LumetraPlugin::ShowStripLocked(ActionRegistry& registry, ActionKind kind, const std::string& context,
                                     const AppWindowInfo& info) {
     const auto strip = registry.dialStrips.find(context);
-    if (strip == registry.dialStrips.end() || connectionManager == nullptr) return;
+    if (strip == registry.dialStrips.end()) return;
     const auto bound = registry.objectNames.find(context);
     const StripFeedback feedback =
         StripFor(kind, bound == registry.objectNames.end() ? std::string() : bound->second, info, stripWords);
     if (strip->second == feedback) return;
     strip->second = feedback;
-    connectionManager->SetFeedback({{"title", feedback.title}, {"value", feedback.value}}, context);
+    outbound.SetFeedback({{"title", feedback.title}, {"value", feedback.value}}, context);
 }
 
 void LumetraPlugin::RedrawStrip(ActionKind kind, const std::string& context) {
@@ -60,8 +51,7 @@ void LumetraPlugin::RedrawStrip(ActionKind kind, const std::string& context) {
         std::lock_guard<std::mutex> lock(registry->mutex);
         if (registry->dialStrips.count(context) == 0) return;
     }
-    // The desktop is read without the registry's lock, as the sweep reads it.
-    const AppWindowInfo info = LookAtAppWindow();
+    const AppWindowInfo info = bridge.LatestState();
     std::lock_guard<std::mutex> lock(registry->mutex);
     ShowStripLocked(*registry, kind, context, info);
 }

@@ -4,8 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-class ESDConnectionManager;
-
 class ESDBasePlugin {
 public:
     virtual ~ESDBasePlugin() {}
@@ -39,7 +37,4 @@ public:
                         const std::string& deviceID) = 0;
     virtual void TouchTap(const std::string& action, const std::string& context, const nlohmann::json& payload,
                           const std::string& deviceID) = 0;
-
-    // Set once by the manager's construction, before any event can arrive; never cleared.
-    ESDConnectionManager* connectionManager = nullptr;
 };

@@ -8,12 +8,11 @@
 #include "streamdeck/OutboundMessages.h"
 
 ESDConnectionManager::ESDConnectionManager(int32_t port, const std::string& pluginUUID,
-                                           const std::string& registerEvent, ESDBasePlugin* plugin)
-    : port(port), pluginUUID(pluginUUID), registerEvent(registerEvent), plugin(plugin) {
-    if (plugin != nullptr) plugin->connectionManager = this;
-}
+                                           const std::string& registerEvent)
+    : port(port), pluginUUID(pluginUUID), registerEvent(registerEvent) {}
 
-void ESDConnectionManager::Run() {
+void ESDConnectionManager::Run(ESDBasePlugin& eventTarget) {
+    plugin = &eventTarget;
     try {
         webSocketClient.clear_access_channels(websocketpp::log::alevel::all);
         webSocketClient.clear_error_channels(websocketpp::log::elevel::all);

@@ -9,28 +9,27 @@
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include "streamdeck/ESDBasePlugin.h"
+#include "streamdeck/StreamDeckOutbound.h"
 
-class ESDConnectionManager {
+class ESDConnectionManager final : public StreamDeckOutbound {
 public:
     using WebSocketClient = websocketpp::client<websocketpp::config::asio_client>;
 
-    ESDConnectionManager(int32_t port, const std::string& pluginUUID, const std::string& registerEvent,
-                         ESDBasePlugin* plugin);
+    ESDConnectionManager(int32_t port, const std::string& pluginUUID, const std::string& registerEvent);
 
     // Connects, registers on open and runs the event loop on the calling thread until the
-    // connection has failed or ended. Never reconnects.
-    void Run();
+    // connection has failed or ended, handing every inbound event to `plugin` on this thread.
+    // Never reconnects.
+    void Run(ESDBasePlugin& plugin);
 
-    void SetTitle(const std::string& title, const std::string& context);
-    void ShowAlert(const std::string& context);
-    void SetSettings(const nlohmann::json& settings, const std::string& context);
-    void SetState(int32_t state, const std::string& context);
-    // A dial's touch strip: the layout's item values by item key.
-    void SetFeedback(const nlohmann::json& feedback, const std::string& context);
+    void SetTitle(const std::string& title, const std::string& context) override;
+    void ShowAlert(const std::string& context) override;
+    void SetSettings(const nlohmann::json& settings, const std::string& context) override;
+    void SetState(int32_t state, const std::string& context) override;
+    void SetFeedback(const nlohmann::json& feedback, const std::string& context) override;
     void SendToPropertyInspector(const std::string& action, const std::string& context,
-                                 const nlohmann::json& payload);
-    // A line for the Stream Deck application's own log.
-    void LogMessage(const std::string& message);
+                                 const nlohmann::json& payload) override;
+    void LogMessage(const std::string& message) override;
 
 private:
     void OnOpen(WebSocketClient* client, websocketpp::connection_hdl handle);
@@ -44,5 +43,5 @@ private:
     std::string registerEvent;
     websocketpp::connection_hdl connectionHandle;
     WebSocketClient webSocketClient;
-    ESDBasePlugin* plugin;
+    ESDBasePlugin* plugin = nullptr;  // set by Run, before the event loop starts
 };

@@ -1,71 +1,96 @@
 #include "support/FakeDesktop.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <utility>
 
-namespace {
+class FakeWatcher final : public platform::DesktopWatcher {
+public:
+    explicit FakeWatcher(FakeDesktop& desktop) : desktop(desktop) {}
+    ~FakeWatcher() override { Stop(); }
 
-std::mutex mutex;
-std::vector<fake_desktop::Window> windows;
-std::vector<fake_desktop::CopyData> records;
-std::function<void(const fake_desktop::CopyData&)> onCopyData;
-std::filesystem::path executablePath = "/nonexistent/lumetra-plugin";
-int enumerations = 0;
-int titleReads = 0;
-platform::WindowHandle watchedWindow = 0;
-// Whether Watches answers true for the watched window: off until a test plays a reliable watcher.
-bool watchIsTrusted = false;
+    void Start(std::function<void()> onChange) override {
+        Stop();
+        {
+            std::lock_guard<std::mutex> calling(hook->calling);
+            hook->onChange = std::move(onChange);
+        }
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        desktop.hooks.push_back(hook);
+    }
 
-// A started watcher's callback; `calling` is held while it runs, so that Stop can wait for it.
-struct Hook {
-    std::mutex calling;
-    std::function<void()> onChange;  // empty once stopped
+    void WatchWindow(platform::WindowHandle window) override {
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        desktop.watchedWindow = window;
+    }
+
+    bool Watches(platform::WindowHandle window) const override {
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        return desktop.watchIsTrusted && window != 0 && window == desktop.watchedWindow;
+    }
+
+    void Stop() override {
+        {
+            std::lock_guard<std::mutex> lock(desktop.mutex);
+            desktop.hooks.erase(std::remove(desktop.hooks.begin(), desktop.hooks.end(), hook), desktop.hooks.end());
+        }
+        std::lock_guard<std::mutex> calling(hook->calling);
+        hook->onChange = nullptr;
+    }
+
+private:
+    FakeDesktop& desktop;
+    std::shared_ptr<FakeDesktop::Hook> hook = std::make_shared<FakeDesktop::Hook>();
 };
-std::vector<std::shared_ptr<Hook>> hooks;
-platform::CopyDataResult copyDataResult = platform::CopyDataResult::Taken;
 
-}  // namespace
+FakeDesktop::~FakeDesktop() { Hang(false); }
 
-namespace fake_desktop {
-
-void SetWindows(std::vector<Window> list) {
+void FakeDesktop::SetWindows(std::vector<Window> list) {
     std::lock_guard<std::mutex> lock(mutex);
     windows = std::move(list);
 }
 
-void SetExecutablePath(const std::filesystem::path& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    executablePath = path;
+void FakeDesktop::ShowLumetra(const std::string& title) {
+    if (title.empty()) {
+        SetWindows({});
+    } else {
+        SetWindows({{0x100, "OtherWindow", "Editor"}, {0x200, "KorvaneWindow", title}});
+    }
 }
 
-void SetOnCopyData(std::function<void(const CopyData&)> reaction) {
+void FakeDesktop::SetOnCopyData(std::function<void(const CopyData&)> reaction) {
     std::lock_guard<std::mutex> lock(mutex);
     onCopyData = std::move(reaction);
 }
 
-void SetCopyDataResult(platform::CopyDataResult result) {
+void FakeDesktop::SetCopyDataResult(platform::CopyDataResult result) {
     std::lock_guard<std::mutex> lock(mutex);
     copyDataResult = result;
 }
 
-std::vector<CopyData> TakeCopyData() {
+void FakeDesktop::Hang(bool value) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hung = value;
+    }
+    unhung.notify_all();
+}
+
+std::vector<FakeDesktop::CopyData> FakeDesktop::TakeCopyData() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(records, {});
 }
 
-int EnumerationCount() {
+int FakeDesktop::EnumerationCount() {
     std::lock_guard<std::mutex> lock(mutex);
     return enumerations;
 }
 
-int TitleReadCount() {
+int FakeDesktop::TitleReadCount() {
     std::lock_guard<std::mutex> lock(mutex);
     return titleReads;
 }
 
-void FireDesktopChanges(int times) {
+void FakeDesktop::FireDesktopChanges(int times) {
     std::vector<std::shared_ptr<Hook>> started;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -79,120 +104,66 @@ void FireDesktopChanges(int times) {
     }
 }
 
-void TrustWatch(bool trusted) {
+void FakeDesktop::TrustWatch(bool trusted) {
     std::lock_guard<std::mutex> lock(mutex);
     watchIsTrusted = trusted;
 }
 
-int StartedWatchers() {
+int FakeDesktop::StartedWatchers() {
     std::lock_guard<std::mutex> lock(mutex);
     return static_cast<int>(hooks.size());
 }
 
-platform::WindowHandle WatchedWindow() {
+platform::WindowHandle FakeDesktop::WatchedWindow() {
     std::lock_guard<std::mutex> lock(mutex);
     return watchedWindow;
 }
 
-void ShowLumetra(const std::string& title) {
-    if (title.empty()) {
-        SetWindows({});
-    } else {
-        SetWindows({{0x100, "OtherWindow", "Editor"}, {0x200, "KorvaneWindow", title}});
-    }
-}
-
-}  // namespace fake_desktop
-
-namespace platform {
-
-std::vector<TopLevelWindow> ListTopLevelWindows() {
+std::vector<platform::TopLevelWindow> FakeDesktop::ListTopLevelWindows() {
     std::lock_guard<std::mutex> lock(mutex);
     ++enumerations;
-    std::vector<TopLevelWindow> list;
+    std::vector<platform::TopLevelWindow> list;
     for (const auto& window : windows) list.push_back({window.handle, window.className});
     return list;
 }
 
-namespace {
-
-template <typename Field>
-std::string Read(WindowHandle handle, Field field) {
+std::string FakeDesktop::GetWindowTitle(platform::WindowHandle handle) {
     std::lock_guard<std::mutex> lock(mutex);
+    ++titleReads;
     for (const auto& window : windows) {
-        if (window.handle == handle) return window.*field;
+        if (window.handle == handle) return window.title;
     }
     return "";
 }
 
-}  // namespace
-
-std::string GetWindowTitle(WindowHandle window) {
+platform::WindowText FakeDesktop::GetWindowClassAndTitle(platform::WindowHandle handle) {
+    std::string className;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ++titleReads;
+        for (const auto& window : windows) {
+            if (window.handle == handle) className = window.className;
+        }
     }
-    return Read(window, &fake_desktop::Window::title);
+    return {className, GetWindowTitle(handle)};
 }
 
-WindowText GetWindowClassAndTitle(WindowHandle window) {
-    return {Read(window, &fake_desktop::Window::className), GetWindowTitle(window)};
-}
-
-CopyDataResult SendCopyData(WindowHandle window, std::uintptr_t dwData, const std::string& bytes) {
-    fake_desktop::CopyData record{window, dwData, bytes};
-    std::function<void(const fake_desktop::CopyData&)> reaction;
-    CopyDataResult result;
+platform::CopyDataResult FakeDesktop::SendCopyData(platform::WindowHandle window, std::uintptr_t dwData,
+                                                   const std::string& bytes, std::chrono::milliseconds bound) {
+    CopyData record{window, dwData, bytes, bound};
+    std::function<void(const CopyData&)> reaction;
+    platform::CopyDataResult result;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         records.push_back(record);
+        if (hung) {
+            unhung.wait_for(lock, bound, [this] { return !hung; });
+            return platform::CopyDataResult::TimedOut;
+        }
         reaction = onCopyData;
         result = copyDataResult;
     }
-    if (reaction && result == CopyDataResult::Taken) reaction(record);
+    if (reaction && result == platform::CopyDataResult::Taken) reaction(record);
     return result;
 }
 
-std::filesystem::path GetExecutablePath() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return executablePath;
-}
-
-struct DesktopWatcher::State {
-    std::shared_ptr<Hook> hook = std::make_shared<Hook>();
-};
-
-DesktopWatcher::DesktopWatcher() : state(std::make_unique<State>()) {}
-
-DesktopWatcher::~DesktopWatcher() { Stop(); }
-
-void DesktopWatcher::Start(std::function<void()> onChange) {
-    Stop();
-    {
-        std::lock_guard<std::mutex> calling(state->hook->calling);
-        state->hook->onChange = std::move(onChange);
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    hooks.push_back(state->hook);
-}
-
-void DesktopWatcher::WatchWindow(WindowHandle window) {
-    std::lock_guard<std::mutex> lock(mutex);
-    watchedWindow = window;
-}
-
-bool DesktopWatcher::Watches(WindowHandle window) const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return watchIsTrusted && window != 0 && window == watchedWindow;
-}
-
-void DesktopWatcher::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        hooks.erase(std::remove(hooks.begin(), hooks.end(), state->hook), hooks.end());
-    }
-    std::lock_guard<std::mutex> calling(state->hook->calling);
-    state->hook->onChange = nullptr;
-}
-
-}  // namespace platform
+std::unique_ptr<platform::DesktopWatcher> FakeDesktop::NewWatcher() { return std::make_unique<FakeWatcher>(*this); }

@@ -1,0 +1,202 @@
+#include "bridge/LumetraBridge.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bridge/ScriptTemplate.h"
+#include "log/PluginLog.h"
+
+namespace {
+
+std::unique_ptr<platform::DesktopWatcher> NewWatcher(platform::Desktop& desktop) {
+    try {
+        return desktop.NewWatcher();
+    } catch (const std::exception& error) {
+        plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
+                            std::string(error.what()));
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+LumetraBridge::LumetraBridge(platform::Desktop& desktop, std::filesystem::path pluginFolder, const Timing& timing,
+                             std::filesystem::path tempFolder)
+    : desktop(desktop),
+      pluginFolder(std::move(pluginFolder)),
+      timing(timing),
+      files(std::move(tempFolder)),
+      memory(desktop, timing.fullScan),
+      watcher(NewWatcher(desktop)) {
+    worker.Start([this] { Work(); });
+}
+
+LumetraBridge::~LumetraBridge() { Stop(); }
+
+void LumetraBridge::Stop() {
+    if (watcher) watcher->Stop();
+    worker.Stop();
+}
+
+AppWindowInfo LumetraBridge::ReadState() {
+    const std::uint64_t reports = watcherReports;
+    const bool quiet = reports == reportsAtLastRead;
+    reportsAtLastRead = reports;
+    AppWindowInfo info = memory.Look(Clock::now(), [&](platform::WindowHandle window) {
+        return quiet && watcher && watcher->Watches(window);
+    });
+    if (watcher) watcher->WatchWindow(info.window);
+    const std::lock_guard<std::mutex> lock(latestMutex);
+    latest = info;
+    return info;
+}
+
+AppWindowInfo LumetraBridge::LatestState() const {
+    const std::lock_guard<std::mutex> lock(latestMutex);
+    return latest;
+}
+
+void LumetraBridge::WatchDesktop(std::function<void()> onChange) {
+    if (!watcher) return;
+    watcher->Start([this, onChange = std::move(onChange)] {
+        ++watcherReports;
+        onChange();
+    });
+}
+
+void LumetraBridge::Press(PressJob press) {
+    {
+        StoppableWorker::Lock lock = worker.Hold();
+        queue.AddPress(std::move(press));
+    }
+    worker.Wake();
+}
+
+void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer) {
+    {
+        StoppableWorker::Lock lock = worker.Hold();
+        queue.AddListWaiter({std::move(name), std::move(onAnswer)});
+    }
+    worker.Wake();
+}
+
+bool LumetraBridge::Idle() {
+    StoppableWorker::Lock lock = worker.Hold();
+    return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters();
+}
+
+void LumetraBridge::Work() {
+    StoppableWorker::Lock lock = worker.Hold();
+    while (!worker.Stopped(lock)) {
+        const Clock::time_point now = Clock::now();
+        // The answer is looked for between presses, never ahead of one.
+        if (exchange && !queue.HasPresses()) {
+            busy = true;
+            lock.unlock();
+            const std::optional<nlohmann::json> answer = LookForAnswer(exchange->wait, now);
+            lock.lock();
+            busy = false;
+            if (answer) {
+                std::vector<ListWaiter> waiters = std::move(exchange->waiters);
+                exchange.reset();
+                busy = true;
+                lock.unlock();
+                Answer(waiters, Delivery::Taken, *answer);
+                lock.lock();
+                busy = false;
+                continue;
+            }
+        }
+
+        WorkQueue::Step step = queue.Next(now, timing.pressBound, exchange.has_value());
+        if (step.kind == WorkQueue::Step::Nothing) {
+            if (exchange) {
+                worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
+            } else {
+                worker.Wait(lock, [&] { return queue.HasPresses() || queue.HasListWaiters(); });
+            }
+            continue;
+        }
+
+        busy = true;
+        lock.unlock();
+        if (step.kind == WorkQueue::Step::StartExchange) {
+            std::optional<Exchange> started = StartExchange(std::move(step.waiters));
+            lock.lock();
+            exchange = std::move(started);
+        } else {
+            const Delivery delivery =
+                step.kind == WorkQueue::Step::Press ? HandOver(step.press, now) : Delivery::TooLate;
+            try {
+                if (step.press.onDone) step.press.onDone(delivery);
+            } catch (const std::exception& error) {
+                // The next press goes on regardless.
+                plugin_log::Warning(std::string("a press's outcome was not handled: ") + error.what());
+            } catch (...) {
+                plugin_log::Warning("a press's outcome was not handled: unknown exception");
+            }
+            lock.lock();
+        }
+        busy = false;
+    }
+}
+
+Delivery LumetraBridge::HandOver(const PressJob& press, Clock::time_point now) {
+    if (press.window == 0) return Delivery::NoLumetra;
+    try {
+        const std::string script =
+            ReplacePlaceholders(LoadScriptTemplate(pluginFolder, press.templateName), press.values);
+        if (script.empty()) return Delivery::NoScript;
+        const std::optional<std::filesystem::path> scriptFile = files.Write(script);
+        if (!scriptFile) return Delivery::NotWritten;
+        // Whatever the press has left of its bound: it must not be taken after it has alerted.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + timing.pressBound - now);
+        return AnnounceScriptFile(desktop, press.window, *scriptFile, std::max(left, std::chrono::milliseconds(1)));
+    } catch (const std::exception& error) {
+        // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
+        plugin_log::Warning(std::string("script file not written: ") + error.what());
+        return Delivery::NotWritten;
+    }
+}
+
+std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
+    Delivery delivery = Delivery::NoLumetra;
+    try {
+        const platform::WindowHandle window = LatestState().window;
+        std::string script = LoadScriptTemplate(pluginFolder, kGetObjectsTemplate);
+        if (window == 0) {
+            delivery = Delivery::NoLumetra;
+        } else if (script.empty()) {
+            delivery = Delivery::NoScript;
+        } else {
+            const std::filesystem::path outputFile = PrepareOutputFile(files, script, "OUTPUT_FILE");
+            const std::optional<std::filesystem::path> scriptFile = files.Write(script, &outputFile);
+            delivery = scriptFile ? AnnounceScriptFile(desktop, window, *scriptFile, timing.listHandOver)
+                                  : Delivery::NotWritten;
+            if (delivery == Delivery::Taken) {
+                return Exchange{{*scriptFile, outputFile, Clock::now() + timing.answerWait}, std::move(waiters)};
+            }
+        }
+    } catch (const std::exception& error) {
+        plugin_log::Warning(std::string("object list script not written: ") + error.what());
+        delivery = Delivery::NotWritten;
+    }
+    if (delivery != Delivery::NoLumetra) {
+        plugin_log::Warning(std::string("object list script not delivered: ") + DescribeDelivery(delivery));
+    }
+    Answer(waiters, delivery, nullptr);
+    return std::nullopt;
+}
+
+void LumetraBridge::Answer(std::vector<ListWaiter>& waiters, Delivery delivery, const nlohmann::json& answer) {
+    for (ListWaiter& waiter : waiters) {
+        // Should one waiter fail, the others are still answered.
+        try {
+            waiter.onAnswer(delivery, answer);
+        } catch (const std::exception& error) {
+            plugin_log::Warning(std::string("an object-list answer was not handled: ") + error.what());
+        } catch (...) {
+            plugin_log::Warning("an object-list answer was not handled: unknown exception");
+        }
+    }
+}

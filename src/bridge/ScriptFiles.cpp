@@ -1,0 +1,54 @@
+#include "bridge/ScriptFiles.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include "platform/NewFile.h"
+
+namespace {
+
+std::uint32_t FirstCounter() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::uint32_t first = static_cast<std::uint32_t>(std::rand());
+    if (first > 999999) first -= 999999;
+    return first;
+}
+
+}  // namespace
+
+ScriptFiles::ScriptFiles(std::filesystem::path folder) : folder(std::move(folder)), counter(FirstCounter()) {}
+
+std::filesystem::path ScriptFiles::Folder() const {
+    if (folder.empty()) return std::filesystem::temp_directory_path();
+    // A named folder fails as the system's would: one that is not there is no folder at all.
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw std::filesystem::filesystem_error("temporary folder", folder,
+                                                error ? error : std::make_error_code(std::errc::not_a_directory));
+    }
+    return folder;
+}
+
+std::filesystem::path ScriptFiles::NextPath(const std::filesystem::path* avoid) {
+    const std::filesystem::path base = Folder();
+    for (;;) {
+        std::filesystem::path path = base / ("lmsd" + std::to_string(++counter) + ".lua");
+        if (avoid != nullptr && path == *avoid) continue;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path))) continue;
+        return path;
+    }
+}
+
+std::optional<std::filesystem::path> ScriptFiles::Write(const std::string& script,
+                                                        const std::filesystem::path* avoid) {
+    for (;;) {
+        std::filesystem::path path = NextPath(avoid);
+        try {
+            if (platform::WriteNewTextFile(path, script) == platform::NewFileResult::Created) return path;
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+    }
+}

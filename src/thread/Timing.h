@@ -1,0 +1,28 @@
+#pragma once
+// Every interval and bound of the plugin's threads in one place: the program runs with these,
+// and tests shrink them so that nothing waits for a real quarter second.
+
+#include <chrono>
+
+struct Timing {
+    using ms = std::chrono::milliseconds;
+
+    // How often every scene and output key is sent its state from Lumetra's title.
+    ms sweep{250};
+    // How often an open inspector's list is asked for again.
+    ms inspectorRefresh{2000};
+    // A full look at the desktop at least this often, so that a second Lumetra window that comes
+    // before the remembered one in the desktop's order is found.
+    ms fullScan{5000};
+    // A dial turn's list older than this is asked for again after the turn.
+    ms dialListAge{2000};
+
+    // A press (key, dial push or tap, hotkey release) that Lumetra has not taken this long after
+    // it was made alerts, and is never handed over later.
+    ms pressBound{3000};
+    // How long a hand-over of an object-list script may wait for Lumetra's window.
+    ms listHandOver{2000};
+    // How often the answer of an object-list script is looked for, and for how long.
+    ms answerPoll{5};
+    ms answerWait{1000};
+};
