@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,8 @@
 #include "LumetraWindow.h"
 #include "X11TestWindows.h"
 #include "bridge/AppWindow.h"
+#include "platform/Desktop.h"
+#include "thread/Timing.h"
 
 namespace {
 
@@ -20,7 +23,8 @@ constexpr int kOtherWindows = 100;
 
 // The desktop of both cases; false (and the benchmark skipped) when the scan does not find
 // Lumetra's window.
-bool MakeDesktop(benchmark::State& state, X11TestWindows& desktop, std::optional<LumetraWindow>& lumetra) {
+bool MakeDesktop(benchmark::State& state, platform::Desktop& backend, X11TestWindows& desktop,
+                 std::optional<LumetraWindow>& lumetra) {
     const bool framed = state.range(0) != 0;
     for (int i = 0; i < kOtherWindows; ++i) {
         const bool mapped = i % 4 != 0;  // a quarter hidden, as tool windows and trays are
@@ -38,7 +42,7 @@ bool MakeDesktop(benchmark::State& state, X11TestWindows& desktop, std::optional
     }
     desktop.Sync();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ScanAppWindow().window != lumetra->Handle()) {
+    while (ScanAppWindow(backend).window != lumetra->Handle()) {
         if (std::chrono::steady_clock::now() > deadline) {
             state.SkipWithError("the scan does not find the Lumetra window");
             return false;
@@ -49,21 +53,23 @@ bool MakeDesktop(benchmark::State& state, X11TestWindows& desktop, std::optional
 }
 
 void BM_ScanAppWindow(benchmark::State& state) {
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
     X11TestWindows desktop;
     std::optional<LumetraWindow> lumetra;
-    if (!MakeDesktop(state, desktop, lumetra)) return;
+    if (!MakeDesktop(state, *backend, desktop, lumetra)) return;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ScanAppWindow());
+        benchmark::DoNotOptimize(ScanAppWindow(*backend));
     }
 }
 
 // The look at one moment, so that the full scan every few seconds stays out: what the sweeps
 // between two full scans cost.
 void BM_LookWithWindowRemembered(benchmark::State& state) {
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
     X11TestWindows desktop;
     std::optional<LumetraWindow> lumetra;
-    if (!MakeDesktop(state, desktop, lumetra)) return;
-    AppWindowMemory memory;
+    if (!MakeDesktop(state, *backend, desktop, lumetra)) return;
+    AppWindowMemory memory(*backend, Timing{}.fullScan);
     const auto at = AppWindowMemory::Clock::now();
     if (memory.Look(at).window != lumetra->Handle()) {
         state.SkipWithError("the look does not find the Lumetra window");

@@ -3,7 +3,10 @@
 
 target_compile_definitions(lumetra_core PUBLIC
     _WIN32_WINNT=0x0A00           # Windows 10, for asio's choice of Winsock calls
-    _WEBSOCKETPP_CPP11_THREAD_)   # std::thread; otherwise websocketpp asks for Boost.Thread on MinGW
+    _WEBSOCKETPP_CPP11_THREAD_    # std::thread; otherwise websocketpp asks for Boost.Thread on MinGW
+    # No desktop-handle calls (OpenDesktop, SwitchDesktop...): we use none, and winuser.h's
+    # OpenDesktop macro would rename platform::OpenDesktop wherever windows.h comes first.
+    NODESKTOP)
 target_link_libraries(lumetra_core PUBLIC ws2_32 mswsock)
 
 if(CMAKE_CROSSCOMPILING)

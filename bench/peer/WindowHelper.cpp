@@ -4,11 +4,14 @@
 //   "announce <id> <path>" -> {"ok":true} once the window has taken the copy-data record
 // It uses the same X11 calls as the plugin, so both read and reach Lumetra the same way.
 
+#include <chrono>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/Desktop.h"
+#include "thread/Timing.h"
 
 namespace {
 
@@ -16,12 +19,12 @@ constexpr std::uintptr_t kRunScriptFile = 101;
 const std::string kWindowClass = "KorvaneWindow";
 const std::string kTitleMarker = " - Lumetra";
 
-nlohmann::json Scan() {
+nlohmann::json Scan(platform::Desktop& desktop) {
     platform::WindowHandle found = 0;
     std::string title;
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+    for (const platform::TopLevelWindow& window : desktop.ListTopLevelWindows()) {
         if (window.className != kWindowClass) continue;
-        std::string candidate = platform::GetWindowTitle(window.handle);
+        std::string candidate = desktop.GetWindowTitle(window.handle);
         if (candidate.find(kTitleMarker) == std::string::npos) continue;
         found = window.handle;
         title = std::move(candidate);
@@ -34,17 +37,21 @@ nlohmann::json Scan() {
 
 int main() {
     std::ios::sync_with_stdio(false);
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    // The plugin's own bound for a press's hand-over.
+    const std::chrono::milliseconds bound = Timing{}.pressBound;
     std::string line;
     while (std::getline(std::cin, line)) {
         nlohmann::json answer;
         if (line == "scan") {
-            answer = Scan();
+            answer = Scan(*desktop);
         } else if (line.rfind("announce ", 0) == 0) {
             const std::size_t space = line.find(' ', 9);
             if (space == std::string::npos) {
                 answer = {{"ok", false}};
             } else {
-                platform::SendCopyData(std::stoull(line.substr(9, space - 9)), kRunScriptFile, line.substr(space + 1));
+                desktop->SendCopyData(std::stoull(line.substr(9, space - 9)), kRunScriptFile, line.substr(space + 1),
+                                      bound);
                 answer = {{"ok", true}};
             }
         } else {

@@ -1,5 +1,9 @@
-#define NOMINMAX
+#ifndef NOMINMAX
+#define NOMINMAX  // MinGW's C++ headers define it too; in a unity build they may come first
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include <string>

@@ -104,12 +104,13 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     const ActionKind kind = GetActionKind(action);
     const bool dial = payload.is_object() && payload.contains("controller") && payload["controller"] == "Encoder";
     SetVisible(kind, context, true, dial);
-    RequestObjectList(action, context, false);
     DidReceiveSettings(action, context, payload, deviceID);
     // What Lumetra's title last said: the key need not wait for the next sweep.
     if (!dial && (kind == ActionKind::Scene || kind == ActionKind::Output)) {
         outbound.SetState(KeyStateFor(kind, LookupObjectName(kind, context), bridge.LatestState()), context);
     }
+    // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
+    RequestObjectList(action, context, false);
 }
 
 void LumetraPlugin::WillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,

@@ -71,7 +71,7 @@ public:
                          const nlohmann::json* settings);
 
     // Reads Lumetra's window title, sets every visible scene and output key from it and sends each
-    // dial's strip when what it shows has changed.
+    // dial's strip when what it shows has changed. One sweep at a time, whichever thread calls it.
     void SyncKeyStates();
 
     // Sends the key's inspector Lumetra's objects of the key's kind once the bridge has them, or
@@ -128,7 +128,8 @@ private:
     // Touched by the main thread only.
     std::map<std::string, std::unique_ptr<CallbackTimer>> inspectorTimers;
     LatestObjectLists latestObjectLists;
-    // Touched by the state timer's thread only: what the log was last told.
-    bool lumetraFound = false;
+    // Held for a whole sweep; taken before any registry's mutex, never after.
+    std::mutex sweepMutex;
+    bool lumetraFound = false;  // guarded by sweepMutex: what the log was last told
     RepeatingFailure syncFailure{"key state sync"};
 };

@@ -6,6 +6,7 @@
 #include "plugin/StateRules.h"
 
 void LumetraPlugin::SyncKeyStates() {
+    const std::lock_guard<std::mutex> sweeping(sweepMutex);
     const AppWindowInfo info = bridge.ReadState();
     if ((info.window != 0) != lumetraFound) {
         lumetraFound = info.window != 0;

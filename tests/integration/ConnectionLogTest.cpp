@@ -12,6 +12,7 @@
 #include "log/PluginLog.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "support/RecordingPlugin.h"
+#include "support/TempFolder.h"
 #include "support/TestFolders.h"
 #include "support/TestServer.h"
 
@@ -27,16 +28,16 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted) 
 }
 
 TEST(ConnectionLog, ASwallowedEventFailureIsLoggedAndForwardedAsLogMessage) {
-    const std::filesystem::path folder = test_folders::TempFolder().parent_path() / "connection-log";
-    std::filesystem::remove_all(folder);
+    const TempFolder temp;
+    const std::filesystem::path folder = temp.path / "connection-log";
     plugin_log::Start(folder);
 
     TestServer server;
     RecordingPlugin plugin;
     plugin.throwForContext = "boom";
-    ESDConnectionManager manager(server.Port(), "U-1", "registerPlugin", &plugin);
+    ESDConnectionManager manager(server.Port(), "U-1", "registerPlugin");
     plugin_log::SetForwarder([&manager](const std::string& line) { manager.LogMessage(line); });
-    auto run = std::async(std::launch::async, [&] { manager.Run(); });
+    auto run = std::async(std::launch::async, [&] { manager.Run(plugin); });
     ASSERT_TRUE(server.WaitForMessages(1));
 
     server.SendText(R"({"event":"keyUp","context":"boom"})");

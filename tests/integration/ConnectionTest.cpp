@@ -13,29 +13,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A manager whose Run loop plays the main thread of the plugin process.
+// A manager whose Run loop plays the main thread of the plugin process, handing events to
+// `plugin`, or to a plugin of its own when none is given.
 class Link {
 public:
-    Link(int port, ESDBasePlugin* plugin) : manager(port, "U-1", "registerPlugin", plugin) {}
+    explicit Link(int port, ESDBasePlugin* plugin = nullptr)
+        : manager(port, "U-1", "registerPlugin"), plugin(plugin != nullptr ? *plugin : ownPlugin) {}
     ~Link() { Join(); }
-    void Start() { run = std::async(std::launch::async, [this] { manager.Run(); }); }
+    void Start() { run = std::async(std::launch::async, [this] { manager.Run(plugin); }); }
     bool Ended(std::chrono::milliseconds limit = 10s) { return run.wait_for(limit) == std::future_status::ready; }
     void Join() {
         if (run.valid()) run.wait();
     }
 
     ESDConnectionManager manager;
+    RecordingPlugin ownPlugin;
+    ESDBasePlugin& plugin;
     std::future<void> run;
 };
 
 bool WaitForCalls(RecordingPlugin& plugin, std::size_t count) {
     return test_support::WaitUntil([&] { return plugin.Calls().size() >= count; });
-}
-
-TEST(Connection, ConstructionLinksThePlugin) {
-    RecordingPlugin plugin;
-    ESDConnectionManager manager(1, "U", "registerPlugin", &plugin);
-    EXPECT_EQ(plugin.connectionManager, &manager);
 }
 
 TEST(Connection, RegistersFirstAndExactly) {
@@ -80,7 +78,7 @@ TEST(Connection, EveryInboundFaultIsSwallowedAndTheLinkGoesOn) {
 
 TEST(Connection, CommandsArriveByteExactAndInvalidTextSendsNothing) {
     TestServer server;
-    Link link(server.Port(), nullptr);
+    Link link(server.Port());
     link.Start();
     ASSERT_TRUE(server.WaitForMessages(1));
     server.TakeMessages();
@@ -108,7 +106,7 @@ TEST(Connection, CommandsArriveByteExactAndInvalidTextSendsNothing) {
 
 TEST(Connection, ConcurrentCommandsEachArriveWholeAndInThreadOrder) {
     TestServer server;
-    Link link(server.Port(), nullptr);
+    Link link(server.Port());
     link.Start();
     ASSERT_TRUE(server.WaitForMessages(1));
     server.TakeMessages();
@@ -138,14 +136,14 @@ TEST(Connection, RunReturnsWhenNothingListens) {
         TestServer gone;
         port = gone.Port();
     }
-    Link link(port, nullptr);
+    Link link(port);
     link.Start();
     EXPECT_TRUE(link.Ended());
 }
 
 TEST(Connection, RunReturnsAtOnceForPortsTheAddressCannotHold) {
     for (int port : {70000, -1, 65536}) {
-        Link link(port, nullptr);
+        Link link(port);
         link.Start();
         EXPECT_TRUE(link.Ended()) << port;
     }

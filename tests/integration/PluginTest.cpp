@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
-#include <cstdlib>
-#include <future>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "bridge/LumetraBridge.h"
 #include "plugin/LumetraPlugin.h"
-#include "streamdeck/ESDConnectionManager.h"
 #include "support/FakeDesktop.h"
+#include "support/RecordingOutbound.h"
 #include "support/TestFolders.h"
-#include "support/TestServer.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -31,10 +29,10 @@ json Settings(const std::string& name) { return {{"settings", {{"lm_object_name"
 // the text of every script it ran.
 class FakeLumetra {
 public:
-    FakeLumetra() {
-        fake_desktop::SetOnCopyData([this](const fake_desktop::CopyData& record) { Take(record.bytes); });
+    explicit FakeLumetra(FakeDesktop& desktop) : desktop(desktop) {
+        desktop.SetOnCopyData([this](const FakeDesktop::CopyData& record) { Take(record.bytes); });
     }
-    ~FakeLumetra() { fake_desktop::SetOnCopyData(nullptr); }
+    ~FakeLumetra() { desktop.SetOnCopyData(nullptr); }
 
     void SetObjects(json value) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -75,6 +73,7 @@ private:
         std::filesystem::remove(path);
     }
 
+    FakeDesktop& desktop;
     std::mutex mutex;
     json objects = {{"scenes", {"Intro", "Live"}}, {"hotkeys", {"Mute"}}, {"outputs", {"Stream", "Record"}}};
     std::vector<std::string> scripts;
@@ -82,50 +81,61 @@ private:
     int listRequests = 0;
 };
 
+// The sweep's own timer never comes round during a test: the tests sweep when they change the
+// desktop (Sweep), so that every message has a known cause.
+Timing TestTiming() {
+    Timing timing;
+    timing.sweep = 1h;
+    timing.inspectorRefresh = 100ms;
+    return timing;
+}
+
 class Plugin : public testing::Test {
 protected:
     void SetUp() override {
-        test_folders::ClearTempFolder();
-        test_folders::WriteTemplate("switch_to_scene.lua", "lumetra.switch_scene(\"OBJECT_NAME\")");
-        test_folders::WriteTemplate("activate_hotkey.lua", "lumetra.set_hotkey(\"OBJECT_NAME\", \"PRESS\" == \"true\")");
-        test_folders::WriteTemplate("toggle_output.lua",
-                                    "lumetra.set_output(\"OBJECT_NAME\", \"ENABLED_STATE\" == \"true\")");
-        test_folders::WriteTemplate("get_objects.lua", "write_objects(\"OUTPUT_FILE\")");
-        fake_desktop::ShowLumetra("Elsewhere - Lumetra");
-
-        plugin = std::make_unique<LumetraPlugin>();
-        manager = std::make_unique<ESDConnectionManager>(server.Port(), "U", "registerPlugin", plugin.get());
-        run = std::async(std::launch::async, [this] { manager->Run(); });
-        ASSERT_TRUE(server.WaitForMessages(1));
-        server.TakeMessages();
+        folders.WriteTemplate("switch_to_scene.lua", "lumetra.switch_scene(\"OBJECT_NAME\")");
+        folders.WriteTemplate("activate_hotkey.lua", "lumetra.set_hotkey(\"OBJECT_NAME\", \"PRESS\" == \"true\")");
+        folders.WriteTemplate("toggle_output.lua", "lumetra.set_output(\"OBJECT_NAME\", \"ENABLED_STATE\" == \"true\")");
+        folders.WriteTemplate("get_objects.lua", "write_objects(\"OUTPUT_FILE\")");
+        desktop.ShowLumetra("Elsewhere - Lumetra");
+        Start(TestTiming());
     }
 
-    void TearDown() override {
-        fake_desktop::SetCopyDataResult(platform::CopyDataResult::Taken);
-        server.Close();
-        run.wait();
-        plugin.reset();  // ends every timer thread before the manager goes
-        manager.reset();
+    void TearDown() override { Stop(); }
+
+    void Start(const Timing& timing) {
+        bridge = std::make_unique<LumetraBridge>(desktop, folders.Plugin(), timing, folders.Temp());
+        plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, StripWords{}, timing);
+        // The timer's first sweep, which runs at once: from then on the tests sweep themselves.
+        ASSERT_TRUE(test_support::WaitUntil([&] { return bridge->LatestState().window != 0; }));
     }
 
-    // Waits until everything sent before this call has arrived: messages keep their order on the
-    // link, and the output workers have sent theirs before the requests that started them returned.
-    void Flush() {
-        const std::string marker = "flush-" + std::to_string(++flushes);
-        manager->ShowAlert(marker);
-        ASSERT_TRUE(server.WaitUntil([&](const std::vector<std::string>& messages) {
-            for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-                if (it->find(marker) != std::string::npos) return true;
-            }
-            return false;
-        }));
+    void Stop() {
+        plugin.reset();  // ends the timers and the bridge's work, which calls into the plugin
+        bridge.reset();
+    }
+
+    // One sweep, on this thread: the desktop as it is now, read and sent to every key.
+    void Sweep() { plugin->SyncKeyStates(); }
+
+    void ShowLumetra(const std::string& title) {
+        desktop.ShowLumetra(title);
+        Sweep();
+    }
+
+    // Waits until the bridge has carried out everything asked of it so far, answers included.
+    void Flush() { ASSERT_TRUE(test_support::WaitUntil([&] { return bridge->Idle(); })); }
+
+    std::vector<std::string> TakeScripts() {
+        Flush();
+        return lumetra.TakeScripts();
     }
 
     // Every message sent so far for `context`, as JSON, optionally only of one event.
     std::vector<json> SentFor(const std::string& context, const std::string& event = "") {
         Flush();
         std::vector<json> found;
-        for (const std::string& text : server.Messages()) {
+        for (const std::string& text : outbound.Messages()) {
             json message = json::parse(text);
             if (message.value("context", "") != context) continue;
             if (!event.empty() && message["event"] != event) continue;
@@ -140,7 +150,7 @@ protected:
         return test_support::WaitUntil([&] { return predicate(SentFor(context)); }, limit, 5ms);
     }
 
-    // The events sent for `context`, leaving out the periodic state synchronisation.
+    // The events sent for `context`.
     std::vector<std::string> EventsFor(const std::string& context) {
         std::vector<std::string> events;
         for (const json& message : SentFor(context)) {
@@ -164,12 +174,12 @@ protected:
         return states.empty() ? -1 : states.back()["payload"]["state"].get<int>();
     }
 
-    TestServer server;
-    FakeLumetra lumetra;
+    FakeDesktop desktop;
+    TestFolders folders;
+    FakeLumetra lumetra{desktop};
+    RecordingOutbound outbound;
+    std::unique_ptr<LumetraBridge> bridge;
     std::unique_ptr<LumetraPlugin> plugin;
-    std::unique_ptr<ESDConnectionManager> manager;
-    std::future<void> run;
-    int flushes = 0;
 };
 
 using Events = std::vector<std::string>;
@@ -178,7 +188,7 @@ TEST_F(Plugin, SceneKeyPressSwitchesTheSceneAndLightsTheKey) {
     plugin->DidReceiveSettings(kScene, "k1", Settings("Intro"), "dev");
     plugin->KeyDown(kScene, "k1", {{"state", 0}}, "dev");
     plugin->KeyUp(kScene, "k1", {{"state", 0}}, "dev");
-    EXPECT_EQ(lumetra.TakeScripts(), Events{"lumetra.switch_scene(\"Intro\")"});
+    EXPECT_EQ(TakeScripts(), Events{"lumetra.switch_scene(\"Intro\")"});
     // Lumetra still shows another scene, so the only state 1 messages are the press's own.
     int ones = 0;
     for (const json& m : SentFor("k1", "setState")) ones += m["payload"]["state"] == 1;
@@ -189,7 +199,7 @@ TEST_F(Plugin, HotkeyPressAndReleaseSendTwoScriptsWithEscapedNames) {
     plugin->DidReceiveSettings(kHotkey, "h", Settings("PRESSURE \"x\" \\"), "dev");
     plugin->KeyDown(kHotkey, "h", json::object(), "dev");
     plugin->KeyUp(kHotkey, "h", json::object(), "dev");
-    EXPECT_EQ(lumetra.TakeScripts(),
+    EXPECT_EQ(TakeScripts(),
               (Events{R"(lumetra.set_hotkey("PRESSURE \"x\" \\", "true" == "true"))",
                       R"(lumetra.set_hotkey("PRESSURE \"x\" \\", "false" == "true"))"}));
     EXPECT_EQ(EventsFor("h"), Events{"setTitle PRESSURE\n\"x\"\n\\"});
@@ -202,18 +212,18 @@ TEST_F(Plugin, OutputKeyAsksForTheOppositeOfWhatItShows) {
     plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
     EXPECT_THROW(plugin->KeyDown(kOutput, "o", json::object(), "dev"), json::out_of_range);
     EXPECT_THROW(plugin->KeyDown(kOutput, "o", nullptr, "dev"), json::type_error);
-    EXPECT_EQ(lumetra.TakeScripts(), (Events{R"(lumetra.set_output("Stream", "true" == "true"))",
+    EXPECT_EQ(TakeScripts(), (Events{R"(lumetra.set_output("Stream", "true" == "true"))",
                                              R"(lumetra.set_output("Stream", "false" == "true"))"}));
 }
 
 TEST_F(Plugin, AnUnboundKeyStillSendsItsScriptWithAnEmptyName) {
     plugin->KeyDown(kScene, "unbound", json::object(), "dev");
-    EXPECT_EQ(lumetra.TakeScripts(), Events{"lumetra.switch_scene(\"\")"});
+    EXPECT_EQ(TakeScripts(), Events{"lumetra.switch_scene(\"\")"});
     EXPECT_EQ(EventsFor("unbound"), Events{"setState 1"});
 }
 
 TEST_F(Plugin, WithoutLumetraAPressOnlyShowsAnAlert) {
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     const std::pair<const char*, Events> cases[] = {
         {kScene, {"showAlert", "setState 0", "showAlert", "setState 0"}},
         {kOutput, {"showAlert", "setState 0", "showAlert", "setState 0"}},
@@ -225,7 +235,7 @@ TEST_F(Plugin, WithoutLumetraAPressOnlyShowsAnAlert) {
         plugin->KeyUp(action, action, {{"state", 0}}, "dev");
         EXPECT_EQ(EventsFor(action), expected) << action;
     }
-    EXPECT_TRUE(lumetra.TakeScripts().empty());
+    EXPECT_TRUE(TakeScripts().empty());
 }
 
 TEST_F(Plugin, KeysOfOtherPluginsAreLeftAloneWhileLumetraRuns) {
@@ -234,7 +244,7 @@ TEST_F(Plugin, KeysOfOtherPluginsAreLeftAloneWhileLumetraRuns) {
     plugin->SendToPlugin(kOther, "x", {{"lm_object_name", "A"}}, "dev");
     plugin->DidReceiveSettings(kOther, "x", Settings("A"), "dev");
     EXPECT_TRUE(EventsFor("x").empty());
-    EXPECT_TRUE(lumetra.TakeScripts().empty());
+    EXPECT_TRUE(TakeScripts().empty());
 }
 
 TEST_F(Plugin, SettingsBindAndTitleTheKey) {
@@ -260,31 +270,33 @@ TEST_F(Plugin, TheInspectorsChoiceIsStoredWholeAsTheKeysSettings) {
 }
 
 TEST_F(Plugin, AppearingKeysAreListedBoundAndOutputsStartOff) {
+    // The title and the state at once, from what Lumetra's title said last; the list once it came.
     plugin->WillAppear(kOutput, "o", Settings("Record"), "dev");
-    EXPECT_EQ(EventsFor("o"), (Events{R"(inspector {"options":["Stream","Record"]})", "setState 0", "setTitle Record"}));
+    EXPECT_EQ(EventsFor("o"), (Events{"setTitle Record", "setState 0", R"(inspector {"options":["Stream","Record"]})"}));
 
     // Appearing never rebinds, even to an object Lumetra does not have.
     plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
-    EXPECT_EQ(EventsFor("s"), (Events{R"(inspector {"options":["Intro","Live"]})", "setTitle Gone"}));
+    EXPECT_EQ(EventsFor("s"), (Events{"setTitle Gone", "setState 0", R"(inspector {"options":["Intro","Live"]})"}));
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Gone");
 
     plugin->WillDisappear(kScene, "s", json::object(), "dev");
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
-    EXPECT_EQ(EventsFor("s").size(), 2u);
+    EXPECT_EQ(EventsFor("s").size(), 3u);
 
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     plugin->WillAppear(kHotkey, "h", Settings("Mute"), "dev");
-    EXPECT_EQ(EventsFor("h"), (Events{R"(inspector {"app_not_running":true})", "setTitle Mute"}));
+    EXPECT_EQ(EventsFor("h"), (Events{"setTitle Mute", R"(inspector {"app_not_running":true})"}));
 }
 
 TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
-    fake_desktop::ShowLumetra("Live - Lumetra [Stream| Record ]");
+    ShowLumetra("Live - Lumetra [Stream| Record ]");
     const std::map<std::string, std::pair<const char*, std::string>> keys = {
         {"s-live", {kScene, "Live"}},      {"s-live-2", {kScene, "Live"}},   {"s-case", {kScene, "live"}},
         {"s-blank", {kScene, "Live "}},    {"s-intro", {kScene, "Intro"}},   {"o-stream", {kOutput, "Stream"}},
         {"o-record", {kOutput, "Record"}}, {"o-other", {kOutput, "Backup"}}, {"h", {kHotkey, "Live"}},
     };
     for (const auto& [context, key] : keys) plugin->DidReceiveSettings(key.first, context, Settings(key.second), "d");
+    Sweep();
     const std::map<std::string, int> expected = {{"s-live", 1}, {"s-live-2", 1}, {"s-case", 0},
                                                  {"s-blank", 0}, {"s-intro", 0},  {"o-stream", 1},
                                                  {"o-record", 1}, {"o-other", 0}};
@@ -294,7 +306,7 @@ TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
     }
     EXPECT_EQ(LastState("h"), -1);
 
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     for (const auto& [context, state] : expected) {
         EXPECT_TRUE(WaitFor(context, [&](const std::vector<json>&) { return LastState(context) == 0; })) << context;
     }
@@ -303,19 +315,20 @@ TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
     // A key that went away is no longer set.
     plugin->WillDisappear(kScene, "s-live", json::object(), "d");
     const auto before = SentFor("s-live", "setState").size();
-    std::this_thread::sleep_for(600ms);
+    ShowLumetra("Live - Lumetra");
     EXPECT_EQ(SentFor("s-live", "setState").size(), before);
 }
 
 TEST_F(Plugin, AnOpenInspectorRebindsAKeyWhoseObjectIsGone) {
     plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
+    Flush();
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
-    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) { return sent.size() >= 5; }));
+    EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) { return sent.size() >= 6; }));
     Events events;
     for (const std::string& event : EventsFor("s")) {
-        if (event.rfind("setState", 0) != 0 && events.size() < 5) events.push_back(event);  // leave out the sync
+        if (event.rfind("setState", 0) != 0 && events.size() < 5) events.push_back(event);
     }
-    EXPECT_EQ(events, (Events{R"(inspector {"options":["Intro","Live"]})", "setTitle Gone",
+    EXPECT_EQ(events, (Events{"setTitle Gone", R"(inspector {"options":["Intro","Live"]})",
                               R"(inspector {"options":["Intro","Live"]})", "setTitle Intro",
                               R"(setSettings {"lm_object_name":"Intro"})"}));
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Intro");
@@ -330,9 +343,9 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
         {"no scenes", {{"outputs", {"A"}}}},
         {"not an object", json::array({"Intro"})},
     };
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     plugin->WillAppear(kScene, "s", Settings("Kept"), "dev");
-    fake_desktop::ShowLumetra("Elsewhere - Lumetra");
+    ShowLumetra("Elsewhere - Lumetra");
     for (const auto& [name, objects] : cases) {
         SCOPED_TRACE(name);
         lumetra.SetObjects(objects);
@@ -340,6 +353,7 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
         plugin->PropertyInspectorDidAppear(kScene, "s", "dev");  // a synchronous refresh as well
         plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
         plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
+        Flush();
         EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Kept");
     }
     EXPECT_TRUE(SentFor("s", "setSettings").empty());
@@ -352,7 +366,7 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
 }
 
 TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     plugin->WillAppear(kScene, "s", json::object(), "dev");
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");  // nothing open: ignored
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
@@ -366,7 +380,7 @@ TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
         << "the timer must go on while one appearance is unmatched";
 
     // Lumetra starts: the next refresh brings the list, and binds the unbound key to its first scene.
-    fake_desktop::ShowLumetra("Intro - Lumetra");
+    ShowLumetra("Intro - Lumetra");
     EXPECT_TRUE(WaitFor("s", [&](const std::vector<json>&) {
         return SentFor("s", "sendToPropertyInspector").back()["payload"] == json({{"options", {"Intro", "Live"}}});
     }));
@@ -374,21 +388,25 @@ TEST_F(Plugin, InspectorRefreshesUntilItsLastAppearanceIsMatched) {
 
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
     const auto afterLastClose = count();
-    std::this_thread::sleep_for(2500ms);
+    std::this_thread::sleep_for(4 * TestTiming().inspectorRefresh);
     EXPECT_EQ(count(), afterLastClose);
 }
 
 TEST_F(Plugin, KeysOfOtherKindsStillRunTheScriptButGetNoList) {
     plugin->WillAppear(kOther, "x", Settings("A"), "dev");
     EXPECT_TRUE(EventsFor("x").empty());
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     plugin->WillAppear(kOther, "x", Settings("A"), "dev");
     EXPECT_EQ(EventsFor("x"), Events{R"(inspector {"app_not_running":true})"});
 }
 
 TEST_F(Plugin, KeysAppearingAndGoingWhileTheTimersRun) {
     // Registries change on this thread while the state timer and inspector timers read them.
-    fake_desktop::ShowLumetra("Intro - Lumetra [Stream]");
+    Stop();
+    Timing busy;
+    busy.sweep = 5ms;
+    Start(busy);
+    ShowLumetra("Intro - Lumetra [Stream]");
     for (int i = 0; i < 40; ++i) {
         const std::string context = "k" + std::to_string(i % 5);
         plugin->WillAppear(i % 2 ? kScene : kOutput, context, Settings(i % 3 ? "Intro" : "Stream"), "d");
@@ -397,6 +415,7 @@ TEST_F(Plugin, KeysAppearingAndGoingWhileTheTimersRun) {
         if (i % 7 == 0) plugin->WillDisappear(i % 2 ? kScene : kOutput, context, json::object(), "d");
         std::this_thread::sleep_for(10ms);
     }
+    Flush();
     // Each kind's registry holds the last appearance of each key, unless that kind's key went
     // after it; the timers that read the registries all along changed none of it.
     const std::map<std::pair<ActionKind, std::string>, std::string> bound = {
@@ -423,38 +442,39 @@ TEST_F(Plugin, AKeyThatGoesWhileItsInspectorIsOpenIsNeverSentAnythingAgain) {
     plugin->WillDisappear(kScene, "s", json::object(), "dev");
     const auto sentBefore = SentFor("s").size();
 
-    // Past the next inspector refresh and many state sweeps.
-    std::this_thread::sleep_for(2500ms);
+    // Past the next inspector refreshes and state sweeps.
+    std::this_thread::sleep_for(4 * TestTiming().inspectorRefresh);
+    Sweep();
     EXPECT_EQ(SentFor("s").size(), sentBefore);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");  // the application may still say so: ignored
 }
 
 TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
-    fake_desktop::ShowLumetra("Elsewhere - Lumetra");
+    ShowLumetra("Elsewhere - Lumetra");
     lumetra.SetListDelay(300ms);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
     test_support::WaitUntil([&] { return lumetra.ListRequests() != 0; });
     ASSERT_EQ(lumetra.ListRequests(), 1) << "the refresh must be in flight";
 
-    const auto sentBefore = SentFor("s").size();
-    plugin->WillDisappear(kScene, "s", json::object(), "dev");  // waits for the refresh to end
-    std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(SentFor("s").size(), sentBefore);
+    plugin->WillDisappear(kScene, "s", json::object(), "dev");
+    // Counted without waiting: the answer is still on its way.
+    const auto sentBefore = outbound.Messages().size();
+    Flush();
+    EXPECT_EQ(outbound.Messages().size(), sentBefore);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "");
 }
 
 TEST_F(Plugin, AKeyAppearingWithoutATemporaryFolderIsStillBoundTitledAndSet) {
-    {
-        const test_folders::BridgeTempFolder missing(test_folders::TempFolder() / "missing");
-        plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
-    }
-    EXPECT_EQ(EventsFor("o"), (Events{"setState 0", "setTitle Stream"}));
+    std::filesystem::remove_all(folders.Temp());
+    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    EXPECT_EQ(EventsFor("o"), (Events{"setTitle Stream", "setState 0"}));
+    std::filesystem::create_directories(folders.Temp());
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Output, "o"), "Stream");
     plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
-    EXPECT_EQ(lumetra.TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
+    EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
 }
 
 TEST_F(Plugin, AnOutputKeyInAMultiActionAsksForTheStateTheUserChose) {
@@ -469,7 +489,7 @@ TEST_F(Plugin, AnOutputKeyInAMultiActionAsksForTheStateTheUserChose) {
     for (const auto& [payload, wanted] : cases) {
         SCOPED_TRACE(payload.dump());
         plugin->KeyDown(kOutput, "o", payload, "dev");
-        EXPECT_EQ(lumetra.TakeScripts(),
+        EXPECT_EQ(TakeScripts(),
                   Events{std::string("lumetra.set_output(\"Stream\", \"") + wanted + "\" == \"true\")"});
     }
 }
@@ -480,7 +500,7 @@ TEST_F(Plugin, APressThatLumetraDoesNotTakeAlertsAndLeavesNoScript) {
     for (const auto result : {platform::CopyDataResult::TimedOut, platform::CopyDataResult::Refused,
                               platform::CopyDataResult::WindowGone}) {
         SCOPED_TRACE(platform::DescribeCopyDataResult(result));
-        fake_desktop::SetCopyDataResult(result);
+        desktop.SetCopyDataResult(result);
         const auto scenesBefore = SentFor("s").size();
         const auto hotkeyAlertsBefore = SentFor("h", "showAlert").size();
         plugin->KeyDown(kScene, "s", {{"state", 0}}, "dev");
@@ -488,29 +508,29 @@ TEST_F(Plugin, APressThatLumetraDoesNotTakeAlertsAndLeavesNoScript) {
         plugin->KeyUp(kHotkey, "h", json::object(), "dev");
         Events scene = EventsFor("s");
         scene.erase(scene.begin(), scene.begin() + static_cast<long>(scenesBefore));
-        scene.erase(std::remove(scene.begin(), scene.end(), "setState 0"), scene.end());  // the sweep's
-        EXPECT_EQ(scene, (Events{"showAlert", "setState 1"}));
+        // The key lights at once; the alert follows when the hand-over has failed.
+        EXPECT_EQ(scene, (Events{"setState 1", "showAlert"}));
         EXPECT_EQ(SentFor("h", "showAlert").size() - hotkeyAlertsBefore, 2u);  // press and release
-        EXPECT_TRUE(test_folders::TempFiles().empty());
+        EXPECT_TRUE(folders.TempFiles().empty());
     }
-    EXPECT_TRUE(lumetra.TakeScripts().empty());
+    EXPECT_TRUE(TakeScripts().empty());
 }
 
 TEST_F(Plugin, AnInspectorIsToldWhenLumetraRefusesScripts) {
     plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
-    fake_desktop::SetCopyDataResult(platform::CopyDataResult::Refused);
+    desktop.SetCopyDataResult(platform::CopyDataResult::Refused);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
     EXPECT_TRUE(WaitFor("s", [](const std::vector<json>& sent) {
         return !sent.empty() && sent.back()["payload"] == json({{"app_running_as_admin", true}});
     }));
     // A timed-out or lost hand-over tells the page nothing new: the next refresh tries again.
-    fake_desktop::SetCopyDataResult(platform::CopyDataResult::TimedOut);
+    desktop.SetCopyDataResult(platform::CopyDataResult::TimedOut);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
     const auto sent = SentFor("s", "sendToPropertyInspector");
     EXPECT_EQ(sent.back()["payload"], json({{"app_running_as_admin", true}}));
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
     plugin->PropertyInspectorDidDisappear(kScene, "s", "dev");
-    EXPECT_TRUE(test_folders::TempFiles().empty());
+    EXPECT_TRUE(folders.TempFiles().empty());
 }
 
 TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsTheScript) {
@@ -522,11 +542,11 @@ TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsT
     plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");  // brings Lumetra's lists
     plugin->WillAppear(kScene, "there", Settings("Intro"), "dev");
     plugin->WillAppear(kOutput, "out", Settings("Backup"), "dev");
-    lumetra.TakeScripts();
+    TakeScripts();  // and the lists have come
     plugin->KeyDown(kScene, "gone", {{"state", 0}}, "dev");
     plugin->KeyDown(kScene, "there", {{"state", 0}}, "dev");
     plugin->KeyDown(kOutput, "out", {{"state", 0}}, "dev");
-    EXPECT_EQ(lumetra.TakeScripts().size(), 3u);
+    EXPECT_EQ(TakeScripts().size(), 3u);
     EXPECT_EQ(SentFor("gone", "showAlert").size(), 1u);
     EXPECT_TRUE(SentFor("there", "showAlert").empty());
     EXPECT_EQ(SentFor("out", "showAlert").size(), 1u);
@@ -534,6 +554,7 @@ TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsT
     // Lumetra gains the object: the next list clears the alert.
     lumetra.SetObjects({{"scenes", {"Intro", "Gone"}}});
     plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");
+    Flush();
     plugin->KeyDown(kScene, "gone", {{"state", 0}}, "dev");
     EXPECT_EQ(SentFor("gone", "showAlert").size(), 1u);
 }
@@ -561,12 +582,13 @@ TEST_F(Plugin, ADialShowsItsStripOnlyWhenItChangesAndNeverGetsStatesOrTitles) {
     plugin->WillAppear(kScene, "key", Settings("Intro"), "dev");
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
     // Several sweeps later the key has had its states, the dial one strip.
-    ASSERT_TRUE(WaitFor("key", [](const std::vector<json>& m) { return m.size() >= 5; }));
+    for (int i = 0; i < 3; ++i) Sweep();
+    EXPECT_EQ(SentFor("key", "setState").size(), 4u);
     EXPECT_EQ(Strips(SentFor("d")), Events{"Intro|Off air"});
 
-    fake_desktop::ShowLumetra("Intro - Lumetra");
+    ShowLumetra("Intro - Lumetra");
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return Strips(m).size() == 2; }));
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return Strips(m).size() == 3; }));
     EXPECT_EQ(Strips(SentFor("d")), (Events{"Intro|Off air", "Intro|On air", "Intro|Lumetra closed"}));
     for (const json& m : SentFor("d")) {
@@ -581,6 +603,7 @@ TEST_F(Plugin, TurningADialMovesItsBindingThroughLumetrasListAndKeepsIt) {
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
     const auto turn = [&](int ticks) {
         plugin->DialRotate(kScene, "d", {{"controller", "Encoder"}, {"ticks", ticks}, {"pressed", false}}, "dev");
+        Flush();
         return plugin->LookupObjectName(ActionKind::Scene, "d");
     };
     EXPECT_EQ(turn(1), "Live");
@@ -598,14 +621,14 @@ TEST_F(Plugin, TurningADialMovesItsBindingThroughLumetrasListAndKeepsIt) {
 }
 
 TEST_F(Plugin, PushingOrTappingADialActsOnItsObjectLikeAKeyPress) {
-    fake_desktop::ShowLumetra("Intro - Lumetra [Stream]");
+    ShowLumetra("Intro - Lumetra [Stream]");
     plugin->WillAppear(kScene, "scene", DialAppearance("Live"), "dev");
     plugin->WillAppear(kOutput, "on", DialAppearance("Stream"), "dev");
     plugin->WillAppear(kOutput, "off", DialAppearance("Record"), "dev");
     plugin->WillAppear(kHotkey, "mute", DialAppearance("Mute"), "dev");
     ASSERT_TRUE(WaitFor("off", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
     ASSERT_TRUE(WaitFor("on", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
-    lumetra.TakeScripts();
+    TakeScripts();
 
     plugin->DialDown(kScene, "scene", json::object(), "dev");
     plugin->DialUp(kScene, "scene", json::object(), "dev");
@@ -614,7 +637,7 @@ TEST_F(Plugin, PushingOrTappingADialActsOnItsObjectLikeAKeyPress) {
     plugin->DialDown(kHotkey, "mute", json::object(), "dev");
     plugin->DialUp(kHotkey, "mute", json::object(), "dev");
     plugin->TouchTap(kHotkey, "mute", {{"tapPos", {1, 1}}, {"hold", true}}, "dev");
-    EXPECT_EQ(lumetra.TakeScripts(), (Events{
+    EXPECT_EQ(TakeScripts(), (Events{
                                          R"(lumetra.switch_scene("Live"))",
                                          R"(lumetra.set_output("Stream", "false" == "true"))",
                                          R"(lumetra.set_output("Record", "true" == "true"))",
@@ -628,16 +651,16 @@ TEST_F(Plugin, PushingOrTappingADialActsOnItsObjectLikeAKeyPress) {
 
 TEST_F(Plugin, WithLumetraClosedADialSaysSoAndItsPushesAndTurnsAlert) {
     plugin->WillAppear(kScene, "d", DialAppearance("Intro"), "dev");
-    fake_desktop::ShowLumetra("");
+    ShowLumetra("");
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) {
         const auto strips = Strips(m);
         return !strips.empty() && strips.back() == "Intro|Lumetra closed";
     }));
-    lumetra.TakeScripts();
+    TakeScripts();
     plugin->DialDown(kScene, "d", json::object(), "dev");
     plugin->TouchTap(kScene, "d", {{"tapPos", {1, 1}}, {"hold", false}}, "dev");
     plugin->DialRotate(kScene, "d", {{"ticks", 1}, {"pressed", false}}, "dev");
-    EXPECT_TRUE(lumetra.TakeScripts().empty());
+    EXPECT_TRUE(TakeScripts().empty());
     EXPECT_EQ(SentFor("d", "showAlert").size(), 3u);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "d"), "Intro");
 }

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "SimProcess.h"
 #include "bridge/AppWindow.h"
-#include "bridge/BridgeState.h"
+#include "bridge/LumetraBridge.h"
 #include "bridge/ScriptDelivery.h"
-#include "bridge/ScriptOutput.h"
 #include "bridge/ScriptTemplate.h"
+#include "platform/Desktop.h"
+#include "platform/ExecutablePath.h"
 #include "support/TempFolder.h"
 #include "support/WaitUntil.h"
 
@@ -25,32 +30,53 @@ const json kShippedObjects = {{"scenes", {"Intro", "Scene 2", "Café Talk", "Pau
                               {"hotkeys", {"Mute Mic", "Start Replay", "Marker"}},
                               {"outputs", {"Main Out", "Recording", "Stream"}}};
 
+// Far beyond anything the bridge waits for on its own.
+constexpr auto kOutcomeLimit = 30s;
+
 class StandInWindow : public testing::Test {
 protected:
-    // The plugin's temporary files go to a folder of this test's own.
-    StandInWindow() { GetBridgeState().UseTempFolder(temp.path); }
-    ~StandInWindow() override { GetBridgeState().UseTempFolder({}); }
+    // The bridge watches the desktop as the plugin has it do, so that its reads of the title
+    // also go through the watcher's vouching.
+    StandInWindow() { bridge.WatchDesktop([] {}); }
 
+    // What the plugin's sweep reads, until it shows `scene` and `outputs`.
     bool TitleShows(const std::string& scene, const Names& outputs) {
         return test_support::WaitUntil(
             [&] {
-                const AppWindowInfo info = ScanAppWindow();
+                const AppWindowInfo info = bridge.ReadState();
                 return info.window != 0 && info.sceneName == scene && info.outputNames == outputs;
             },
             10s, 10ms);
     }
 
-    static std::string Filled(const char* templateName, const Placeholders& values) {
-        return ReplacePlaceholders(LoadScriptTemplate(TemplatePath(templateName)), values);
+    // A press as the plugin makes one: on the window the sweep sees now, made now. Returns once
+    // the bridge has said what became of it.
+    Delivery Press(const char* templateName, Placeholders values) {
+        const auto outcome = std::make_shared<std::promise<Delivery>>();
+        std::future<Delivery> delivered = outcome->get_future();
+        bridge.Press({templateName, std::move(values), bridge.ReadState().window, std::chrono::steady_clock::now(),
+                      [outcome](Delivery delivery) { outcome->set_value(delivery); }});
+        if (delivered.wait_for(kOutcomeLimit) != std::future_status::ready) {
+            ADD_FAILURE() << "the press was never answered";
+            return Delivery::NotWritten;
+        }
+        return delivered.get();
     }
 
-    // One object-list exchange as the property inspector's refresh runs it.
+    // One object-list exchange as the property inspector's refresh runs it: every answer the
+    // bridge gives, once it has nothing left to do. Each is expected with the script taken.
     std::vector<json> RequestObjects() {
-        std::string script = LoadScriptTemplate(TemplatePath(kGetObjectsTemplate));
-        outputFile = PrepareOutputFile(script, "OUTPUT_FILE");
-        std::vector<json> results;
-        RunScriptForOutput(script, outputFile, [&](const json& result) { results.push_back(result); });
-        return results;
+        bridge.ReadState();  // the exchange goes to the window the sweep saw last
+        bridge.RequestObjectLists("inspector", [this](Delivery delivery, const json& answer) {
+            const std::lock_guard<std::mutex> lock(answersMutex);
+            deliveries.push_back(delivery);
+            answers.push_back(answer);
+        });
+        EXPECT_TRUE(test_support::WaitUntil([&] { return bridge.Idle(); }, kOutcomeLimit));
+        const std::lock_guard<std::mutex> lock(answersMutex);
+        EXPECT_EQ(deliveries, std::vector<Delivery>(deliveries.size(), Delivery::Taken));
+        deliveries.clear();
+        return std::exchange(answers, {});
     }
 
     std::vector<std::string> TempFiles() const {
@@ -62,7 +88,14 @@ protected:
     TempFolder temp;
     SimProcess sim{{"--log", (temp.root.parent_path() / ("lumetra-sim-window-" + std::to_string(::getpid()) + ".log")).string()}};
     ControlClient control = sim.Connect();
-    std::filesystem::path outputFile;
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    const Timing timing;
+    std::mutex answersMutex;
+    std::vector<Delivery> deliveries;  // guarded by answersMutex
+    std::vector<json> answers;         // guarded by answersMutex
+    // The templates come from UIX beside this program, as the plugin's do; the temporary files go
+    // to a folder of this test's own. Stopped before everything above goes.
+    LumetraBridge bridge{*desktop, platform::GetExecutablePath().parent_path(), timing, temp.path};
 };
 
 TEST_F(StandInWindow, TitleShowsTheModelAndFollowsItsChanges) {
@@ -77,9 +110,9 @@ TEST_F(StandInWindow, TitleShowsTheModelAndFollowsItsChanges) {
 
 TEST_F(StandInWindow, PluginScriptsDriveIt) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
-    SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}));
-    SendScript(Filled(kToggleOutputTemplate, {{"OBJECT_NAME", "Recording"}, {"ENABLED_STATE", "true"}}));
-    SendScript(Filled(kActivateHotkeyTemplate, {{"OBJECT_NAME", "Marker"}, {"PRESS", "true"}}));
+    EXPECT_EQ(Press(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}), Delivery::Taken);
+    EXPECT_EQ(Press(kToggleOutputTemplate, {{"OBJECT_NAME", "Recording"}, {"ENABLED_STATE", "true"}}), Delivery::Taken);
+    EXPECT_EQ(Press(kActivateHotkeyTemplate, {{"OBJECT_NAME", "Marker"}, {"PRESS", "true"}}), Delivery::Taken);
     EXPECT_TRUE(TitleShows("Scene 2", {"Main Out", "Recording"}));
     EXPECT_TRUE(test_support::WaitUntil(
         [&] {
@@ -94,12 +127,13 @@ TEST_F(StandInWindow, PluginScriptsDriveIt) {
 }
 
 // Regression: a record that the X connection read while the title was being set stayed in its
-// queue, unseen by poll, until the sender gave up after its 3 s bound.
+// queue, unseen by poll, until the sender gave up at its bound (a press's: 3 s).
 TEST_F(StandInWindow, RecordsArrivingWhileTheTitleChangesAreTakenAtOnce) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     for (int i = 0; i < 30; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", i % 2 == 0 ? "Scene 2" : "Pause"}}));
+        EXPECT_EQ(Press(kSwitchToSceneTemplate, {{"OBJECT_NAME", i % 2 == 0 ? "Scene 2" : "Pause"}}), Delivery::Taken)
+            << "record " << i;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "record " << i;
     }
     // Records are acknowledged when queued and run right after, so the last ones may still be running.
@@ -111,22 +145,21 @@ TEST_F(StandInWindow, RecordsArrivingWhileTheTitleChangesAreTakenAtOnce) {
     EXPECT_TRUE(TitleShows("Pause", {"Main Out"}));
 }
 
-// The answer must be complete before the script file goes, whatever the timing of the poll.
+// The answer must be complete before the script file goes, whatever the timing of the poll;
+// neither the script nor its answer is left behind.
 TEST_F(StandInWindow, ObjectListsArriveWholeEveryTime) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(RequestObjects(), std::vector<json>{kShippedObjects}) << "exchange " << i;
-        EXPECT_FALSE(std::filesystem::exists(outputFile));
+        EXPECT_EQ(TempFiles(), std::vector<std::string>{}) << "exchange " << i;
     }
-    EXPECT_TRUE(TempFiles().empty());
 }
 
 TEST_F(StandInWindow, MisbehaviourShowsAsAMissingAnswer) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 1000}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
-    EXPECT_TRUE(test_support::WaitUntil([&] { return std::filesystem::exists(outputFile); }))
-        << "the late answer still comes";
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !TempFiles().empty(); })) << "the late answer still comes";
 
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 0}, {"garbage_output", true}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
@@ -145,25 +178,25 @@ TEST_F(StandInWindow, HangingMakesTheSenderGiveUp) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     control.Request({{"cmd", "set_behaviour"}, {"hang", true}});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Pause"}})), Delivery::TimedOut);
+    EXPECT_EQ(Press(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Pause"}}), Delivery::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, 2s);
-    EXPECT_LE(waited, 20s);
+    EXPECT_GE(waited, timing.pressBound - 100ms) << "the press's whole bound";
+    EXPECT_LE(waited, timing.pressBound + 15s);
     // Removed at once: a Lumetra that recovers can never run it late.
     EXPECT_EQ(TempFiles(), std::vector<std::string>{});
 
     control.Request({{"cmd", "set_behaviour"}, {"hang", false}});
-    EXPECT_EQ(SendScript(Filled(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}})), Delivery::Taken);
+    EXPECT_EQ(Press(kSwitchToSceneTemplate, {{"OBJECT_NAME", "Scene 2"}}), Delivery::Taken);
     EXPECT_TRUE(TitleShows("Scene 2", {"Main Out"}));
 }
 
 TEST_F(StandInWindow, RecordsOfAnotherKindAreIgnored) {
-    const AppWindowInfo info = ScanAppWindow();
+    const AppWindowInfo info = ScanAppWindow(*desktop);
     ASSERT_NE(info.window, 0u);
     const auto script = temp / "other.lua";
     TempFolder::Write(script, "lumetra.switch_scene('Pause')");
     // Taken: the window answers every record, whatever it makes of it.
-    EXPECT_EQ(platform::SendCopyData(info.window, 7, script.string()), platform::CopyDataResult::Taken);
+    EXPECT_EQ(desktop->SendCopyData(info.window, 7, script.string(), 10s), platform::CopyDataResult::Taken);
     EXPECT_EQ(control.Request({{"cmd", "get_log"}})["log"],
               json::parse(R"([{"seq":1,"file":")" + script.string() +
                           R"(","text":"","result":"ignored","message":"record with dwData 7 is not a script"}])"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -24,9 +25,13 @@ struct Sent {
     milliseconds took;
 };
 
-Sent TimedSend(std::uintptr_t window, std::uintptr_t dwData, const std::string& bytes) {
+// A bound that only a fault makes a call wait out, even on a loaded machine.
+constexpr milliseconds kAmple{10000};
+
+Sent TimedSend(platform::Desktop& backend, std::uintptr_t window, std::uintptr_t dwData, const std::string& bytes,
+               milliseconds bound = kAmple) {
     const auto start = Clock::now();
-    const CopyDataResult result = platform::SendCopyData(window, dwData, bytes);
+    const CopyDataResult result = backend.SendCopyData(window, dwData, bytes, bound);
     return {result, std::chrono::duration_cast<milliseconds>(Clock::now() - start)};
 }
 
@@ -38,7 +43,13 @@ std::string Pattern(std::size_t length, unsigned seed) {
 
 }  // namespace
 
-TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
+// The backend under test, as the plugin opens it.
+class CopyDataX11 : public testing::Test {
+protected:
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
+};
+
+TEST_F(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
     using namespace std::string_literals;
     const std::vector<CopyDataRecord> sent = {
         {101, "/tmp/lmsd1.lua"},
@@ -51,33 +62,34 @@ TEST(CopyDataX11, HandsOverEachRecordWholeBeforeReturning) {
     receiver.Start();
     for (std::size_t i = 0; i < sent.size(); ++i) {
         // Taken and acknowledged before the call returned.
-        ASSERT_EQ(platform::SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes),
+        ASSERT_EQ(backend->SendCopyData(receiver.Handle(), sent[i].dwData, sent[i].bytes, kAmple),
                   CopyDataResult::Taken);
         ASSERT_EQ(receiver.Records().size(), i + 1);
     }
     EXPECT_TRUE(receiver.Records() == sent);
 }
 
-TEST(CopyDataX11, ReturnsOnlyAfterTheReceiverCallbackHasReturned) {
+TEST_F(CopyDataX11, ReturnsOnlyAfterTheReceiverCallbackHasReturned) {
     CopyDataReceiver receiver(milliseconds(300));
     receiver.Start();
-    const Sent sent = TimedSend(receiver.Handle(), 101, "/tmp/lmsd3.lua");
+    const Sent sent = TimedSend(*backend, receiver.Handle(), 101, "/tmp/lmsd3.lua");
     EXPECT_EQ(sent.result, CopyDataResult::Taken);
     EXPECT_EQ(receiver.callbacksReturned.load(), 1);
     EXPECT_GE(sent.took, milliseconds(300));
 }
 
-TEST(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
+TEST_F(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
+    const milliseconds bound(1000);
     CopyDataReceiver receiver;  // not processing events yet
-    const Sent abandoned = TimedSend(receiver.Handle(), 101, "abandoned");
+    const Sent abandoned = TimedSend(*backend, receiver.Handle(), 101, "abandoned", bound);
     EXPECT_EQ(abandoned.result, CopyDataResult::TimedOut);
-    EXPECT_GE(abandoned.took, milliseconds(2900));
-    EXPECT_LT(abandoned.took, milliseconds(8000));
+    EXPECT_GE(abandoned.took, bound);
+    EXPECT_LT(abandoned.took, bound + milliseconds(5000));
 
     // The next sender's window usually gets the abandoned sender's id, with the stale
     // announcement still queued ahead of its own: only its own record may arrive, once.
     std::optional<CopyDataResult> nextResult;
-    std::thread next([&] { nextResult = platform::SendCopyData(receiver.Handle(), 102, "next"); });
+    std::thread next([&] { nextResult = backend->SendCopyData(receiver.Handle(), 102, "next", kAmple); });
     std::this_thread::sleep_for(milliseconds(300));
     receiver.Start();
     next.join();
@@ -85,7 +97,7 @@ TEST(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
     EXPECT_TRUE(receiver.Records() == (std::vector<CopyDataRecord>{{102, "next"}}));
 }
 
-TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
+TEST_F(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
     constexpr unsigned kThreads = 4;
     constexpr unsigned kRecordsEach = 25;
     CopyDataReceiver receiver;
@@ -104,7 +116,7 @@ TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
         senders.emplace_back([&, t] {
             for (unsigned i = 0; i < kRecordsEach; ++i) {
                 const CopyDataRecord& record = expected[t * kRecordsEach + i];
-                if (platform::SendCopyData(receiver.Handle(), record.dwData, record.bytes) !=
+                if (backend->SendCopyData(receiver.Handle(), record.dwData, record.bytes, kAmple) !=
                     CopyDataResult::Taken) {
                     ++notTaken;
                 }
@@ -121,13 +133,13 @@ TEST(CopyDataX11, EveryRecordFromSeveralThreadsArrivesOnceAndWhole) {
     EXPECT_TRUE(received == expected);
 }
 
-TEST(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
+TEST_F(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
     X11TestWindows desktop;
     const auto gone = desktop.Create();
     desktop.Destroy(gone);
     desktop.Sync();
     for (const std::uintptr_t window : {gone, std::uintptr_t{0}}) {
-        const Sent sent = TimedSend(window, 101, "to nobody");
+        const Sent sent = TimedSend(*backend, window, 101, "to nobody");
         EXPECT_EQ(sent.result, CopyDataResult::WindowGone) << window;
         EXPECT_LT(sent.took, milliseconds(1500)) << window;
     }
@@ -138,7 +150,7 @@ TEST(CopyDataX11, ReturnsEarlyWhenTheTargetIsOrGoesAway) {
         std::this_thread::sleep_for(milliseconds(300));
         closing.reset();
     });
-    const Sent sent = TimedSend(target, 101, "to a closing window");
+    const Sent sent = TimedSend(*backend, target, 101, "to a closing window");
     closer.join();
     EXPECT_EQ(sent.result, CopyDataResult::WindowGone);
     EXPECT_LT(sent.took, milliseconds(2500));

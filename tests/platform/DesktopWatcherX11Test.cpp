@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -56,18 +58,19 @@ class Watcher : public testing::Test {
 protected:
     void SetUp() override {
         lumetra.emplace("Intro - Lumetra");
-        watcher.Start(reports.Callback());
-        watcher.WatchWindow(lumetra->Handle());
+        watcher->Start(reports.Callback());
+        watcher->WatchWindow(lumetra->Handle());
         // Once the watch is in place, a report says so.
         ASSERT_TRUE(reports.After(0));
         seen = reports.Settled();
-        ASSERT_TRUE(watcher.Watches(lumetra->Handle()));
+        ASSERT_TRUE(watcher->Watches(lumetra->Handle()));
     }
 
     X11TestWindows desktop;
     std::optional<LumetraWindow> lumetra;
     Reports reports;
-    platform::DesktopWatcher watcher;
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
+    const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();  // goes before `reports`
     int seen = 0;
 };
 
@@ -103,11 +106,11 @@ TEST_F(Watcher, OtherWindowsTitlesEndsAndMovesAreNotReported) {
 TEST_F(Watcher, TheCloseWatchMovesToTheWindowNamed) {
     LumetraWindow second("Second - Lumetra");
     seen = reports.Settled();
-    watcher.WatchWindow(second.Handle());
+    watcher->WatchWindow(second.Handle());
     EXPECT_TRUE(reports.After(seen)) << "the new watch in place";
     seen = reports.Settled();
-    EXPECT_TRUE(watcher.Watches(second.Handle()));
-    EXPECT_FALSE(watcher.Watches(lumetra->Handle()));
+    EXPECT_TRUE(watcher->Watches(second.Handle()));
+    EXPECT_FALSE(watcher->Watches(lumetra->Handle()));
 
     lumetra->SetTitle("Old - Lumetra");
     EXPECT_FALSE(reports.After(seen, 300ms)) << "the old window is no longer watched";
@@ -115,8 +118,8 @@ TEST_F(Watcher, TheCloseWatchMovesToTheWindowNamed) {
     EXPECT_TRUE(reports.After(seen)) << "the new one is";
     seen = reports.Settled();
 
-    watcher.WatchWindow(0);
-    EXPECT_FALSE(watcher.Watches(second.Handle()));
+    watcher->WatchWindow(0);
+    EXPECT_FALSE(watcher->Watches(second.Handle()));
     std::this_thread::sleep_for(200ms);  // for the thread to let it go
     second.SetTitle("Unwatched - Lumetra");
     EXPECT_FALSE(reports.After(seen, 300ms));
@@ -127,23 +130,23 @@ TEST_F(Watcher, AWindowGoneBeforeItsWatchIsReportedAndNotVouchedFor) {
     desktop.Destroy(gone);
     desktop.Sync();
     seen = reports.Settled();
-    watcher.WatchWindow(gone);
+    watcher->WatchWindow(gone);
     EXPECT_TRUE(reports.After(seen));
-    EXPECT_FALSE(watcher.Watches(gone));
+    EXPECT_FALSE(watcher->Watches(gone));
 }
 
 TEST_F(Watcher, StopsPromptlyAndReportsNothingAfterwards) {
     const auto start = std::chrono::steady_clock::now();
-    watcher.Stop();
+    watcher->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_FALSE(watcher.Watches(lumetra->Handle()));
+    EXPECT_FALSE(watcher->Watches(lumetra->Handle()));
     seen = reports.Count();
     lumetra->SetTitle("Late - Lumetra");
     EXPECT_FALSE(reports.After(seen, 200ms));
-    watcher.Start(reports.Callback());  // and it starts again, watching the same window
+    watcher->Start(reports.Callback());  // and it starts again, watching the same window
     EXPECT_TRUE(reports.After(seen));
     seen = reports.Settled();
-    EXPECT_TRUE(watcher.Watches(lumetra->Handle()));
+    EXPECT_TRUE(watcher->Watches(lumetra->Handle()));
     lumetra->SetTitle("Again - Lumetra");
     EXPECT_TRUE(reports.After(seen));
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -24,9 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::vector<std::string> ClassesOnTheDesktop() {
+std::vector<std::string> ClassesOnTheDesktop(platform::Desktop& backend) {
     std::vector<std::string> classes;
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+    for (const platform::TopLevelWindow& window : backend.ListTopLevelWindows()) {
         classes.push_back(window.className);
     }
     return classes;
@@ -34,7 +35,14 @@ std::vector<std::string> ClassesOnTheDesktop() {
 
 }  // namespace
 
-TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
+// The backend under test, as the plugin opens it: one object for the whole case, whatever
+// becomes of the displays it talks to.
+class DisplayLossX11 : public testing::Test {
+protected:
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
+};
+
+TEST_F(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
     std::string displayOfADeadServer;
     {
         XvfbServer server;
@@ -49,10 +57,10 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
             unsetenv("DISPLAY");
         }
         const auto start = Clock::now();
-        EXPECT_TRUE(ClassesOnTheDesktop().empty());
-        EXPECT_EQ(platform::GetWindowTitle(0x200001), "");
-        EXPECT_EQ(platform::GetWindowClassAndTitle(0x200001).className, "");
-        EXPECT_EQ(platform::SendCopyData(0x200001, 101, "/tmp/lmsd1.lua"),
+        EXPECT_TRUE(ClassesOnTheDesktop(*backend).empty());
+        EXPECT_EQ(backend->GetWindowTitle(0x200001), "");
+        EXPECT_EQ(backend->GetWindowClassAndTitle(0x200001).className, "");
+        EXPECT_EQ(backend->SendCopyData(0x200001, 101, "/tmp/lmsd1.lua", milliseconds(3000)),
                   platform::CopyDataResult::WindowGone);
         EXPECT_LT(Clock::now() - start, milliseconds(2000));
         EXPECT_THROW(LumetraWindow("Intro - Lumetra"), std::runtime_error);
@@ -61,7 +69,7 @@ TEST(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
 
 // A write that races with the server's death raises SIGPIPE on the writing thread; that race is
 // too narrow to hit on purpose, so the guard around the backend's X calls is shown one directly.
-TEST(DisplayLossX11, ASigpipeWhileTalkingToTheServerIsDiscarded) {
+TEST_F(DisplayLossX11, ASigpipeWhileTalkingToTheServerIsDiscarded) {
     {
         const x11::SigpipeGuard guard;
         pthread_kill(pthread_self(), SIGPIPE);
@@ -71,13 +79,13 @@ TEST(DisplayLossX11, ASigpipeWhileTalkingToTheServerIsDiscarded) {
     EXPECT_FALSE(sigismember(&blocked, SIGPIPE));
 }
 
-TEST(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {
+TEST_F(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {
     std::optional<XvfbServer> first(std::in_place);
     setenv("DISPLAY", first->Display().c_str(), 1);
     X11TestWindows firstDesktop;
     firstDesktop.SetWmClass(firstDesktop.Create(), std::string("app\0Editor\0", 11));
     firstDesktop.Sync();
-    ASSERT_EQ(ClassesOnTheDesktop(), std::vector<std::string>{"Editor"});
+    ASSERT_EQ(ClassesOnTheDesktop(*backend), std::vector<std::string>{"Editor"});
 
     // Scanners run on while the server dies; every scan begun after its death finds nothing.
     constexpr int kThreads = 3;
@@ -89,7 +97,7 @@ TEST(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {
         scanners.emplace_back([&] {
             for (int after = 0; after < kScansAfterDeath;) {
                 const bool begunAfterDeath = dead;
-                const std::size_t found = ClassesOnTheDesktop().size();
+                const std::size_t found = ClassesOnTheDesktop(*backend).size();
                 if (begunAfterDeath) {
                     windowsAfterDeath += static_cast<int>(found);
                     ++after;
@@ -110,10 +118,10 @@ TEST(DisplayLossX11, ScansSurviveTheDisplayGoingAwayAndUseTheNextOne) {
     X11TestWindows secondDesktop;
     secondDesktop.SetWmClass(secondDesktop.Create(), std::string("app\0Viewer\0", 11));
     secondDesktop.Sync();
-    EXPECT_EQ(ClassesOnTheDesktop(), std::vector<std::string>{"Viewer"});
+    EXPECT_EQ(ClassesOnTheDesktop(*backend), std::vector<std::string>{"Viewer"});
 }
 
-TEST(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
+TEST_F(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
     XvfbServer server;
     setenv("DISPLAY", server.Display().c_str(), 1);
     const LumetraWindow unresponsive("Intro - Lumetra");  // never processes its events
@@ -123,8 +131,9 @@ TEST(DisplayLossX11, ASenderWaitingForAnAnswerReturnsWhenTheDisplayDies) {
         server.Kill();
     });
     const auto start = Clock::now();
+    // Far beyond the kill: only the display's death ends the wait early.
     const platform::CopyDataResult result =
-        platform::SendCopyData(unresponsive.Handle(), 101, "/tmp/lmsd1.lua");
+        backend->SendCopyData(unresponsive.Handle(), 101, "/tmp/lmsd1.lua", milliseconds(10000));
     const auto took = Clock::now() - start;
     killer.join();
     EXPECT_EQ(result, platform::CopyDataResult::WindowGone);
@@ -151,7 +160,7 @@ bool WaitForThreads(int count, milliseconds limit) {
 }  // namespace
 
 // The sweep goes on without the watcher: its thread simply ends, and stopping it costs nothing.
-TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
+TEST_F(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     unsetenv("DISPLAY");
     // A sanitizer's runtime starts a thread of its own with the process's first thread: let it
     // start before counting.
@@ -160,9 +169,9 @@ TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     const int idle = ThreadsOfThisProcess();
     std::atomic<int> reports{0};
     {
-        platform::DesktopWatcher watcher;
-        watcher.Start([&] { ++reports; });
-        watcher.WatchWindow(0x200001);
+        const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();
+        watcher->Start([&] { ++reports; });
+        watcher->WatchWindow(0x200001);
         EXPECT_TRUE(WaitForThreads(idle, milliseconds(2000)));
     }
 
@@ -171,22 +180,22 @@ TEST(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     X11TestWindows desktop;
     const auto window = desktop.Create();
     desktop.Sync();
-    platform::DesktopWatcher watcher;
-    watcher.Start([&] { ++reports; });
-    watcher.WatchWindow(window);  // reported once the watch is in place
+    const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();
+    watcher->Start([&] { ++reports; });
+    watcher->WatchWindow(window);  // reported once the watch is in place
     const auto deadline = Clock::now() + milliseconds(5000);
     while (reports == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
     ASSERT_GT(reports, 0);
     EXPECT_EQ(ThreadsOfThisProcess(), idle + 1);
-    EXPECT_TRUE(watcher.Watches(window));
+    EXPECT_TRUE(watcher->Watches(window));
 
     server.Kill();
     EXPECT_TRUE(WaitForThreads(idle, milliseconds(5000)));
-    EXPECT_FALSE(watcher.Watches(window));  // nobody would report a change any more
+    EXPECT_FALSE(watcher->Watches(window));  // nobody would report a change any more
     const int afterDeath = reports;
-    watcher.WatchWindow(0x200001);
+    watcher->WatchWindow(0x200001);
     const auto start = Clock::now();
-    watcher.Stop();
+    watcher->Stop();
     EXPECT_LT(Clock::now() - start, milliseconds(1000));
     EXPECT_EQ(reports, afterDeath);
 }

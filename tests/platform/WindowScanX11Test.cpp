@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -21,50 +23,56 @@ namespace {
 using Handles = std::vector<platform::WindowHandle>;
 
 // The desktop's list, narrowed to the windows a test made itself.
-Handles ListAmong(const std::set<platform::WindowHandle>& mine) {
+Handles ListAmong(platform::Desktop& backend, const std::set<platform::WindowHandle>& mine) {
     Handles listed;
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+    for (const platform::TopLevelWindow& window : backend.ListTopLevelWindows()) {
         if (mine.count(window.handle)) listed.push_back(window.handle);
     }
     return listed;
 }
 
 // The class the desktop's list gives `handle`; nothing when the list does not hold it.
-std::optional<std::string> ListedClass(platform::WindowHandle handle) {
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+std::optional<std::string> ListedClass(platform::Desktop& backend, platform::WindowHandle handle) {
+    for (const platform::TopLevelWindow& window : backend.ListTopLevelWindows()) {
         if (window.handle == handle) return window.className;
     }
     return std::nullopt;
 }
 
 // Another client's changes reach the server in their own time; the plugin rescans every 250 ms.
-AppWindowInfo ScanUntil(const std::function<bool(const AppWindowInfo&)>& wanted) {
+AppWindowInfo ScanUntil(platform::Desktop& backend, const std::function<bool(const AppWindowInfo&)>& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    AppWindowInfo info = ScanAppWindow();
+    AppWindowInfo info = ScanAppWindow(backend);
     while (!wanted(info) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        info = ScanAppWindow();
+        info = ScanAppWindow(backend);
     }
     return info;
 }
 
 }  // namespace
 
-TEST(WindowScanX11, ListsTopLevelWindowsBottomFirstHiddenOnesIncluded) {
+// The backend under test, as the plugin opens it.
+class WindowScanX11 : public testing::Test {
+protected:
+    const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
+};
+
+TEST_F(WindowScanX11, ListsTopLevelWindowsBottomFirstHiddenOnesIncluded) {
     X11TestWindows desktop;
     const auto first = desktop.Create();
     const auto hidden = desktop.Create(false);
     const auto last = desktop.Create();
     desktop.Sync();
     const std::set<platform::WindowHandle> mine{first, hidden, last};
-    EXPECT_EQ(ListAmong(mine), (Handles{first, hidden, last}));
+    EXPECT_EQ(ListAmong(*backend, mine), (Handles{first, hidden, last}));
 
     desktop.Raise(first);
     desktop.Sync();
-    EXPECT_EQ(ListAmong(mine), (Handles{hidden, last, first}));
+    EXPECT_EQ(ListAmong(*backend, mine), (Handles{hidden, last, first}));
 }
 
-TEST(WindowScanX11, ReadsClassesInTheListTitlesAndBothAtOnce) {
+TEST_F(WindowScanX11, ReadsClassesInTheListTitlesAndBothAtOnce) {
     struct Case {
         const char* what;
         std::optional<std::string> wmClass, netWmName, wmName;
@@ -94,24 +102,24 @@ TEST(WindowScanX11, ReadsClassesInTheListTitlesAndBothAtOnce) {
     desktop.Sync();
 
     std::vector<std::optional<std::string>> classesListed(windows.size());
-    for (const platform::TopLevelWindow& window : platform::ListTopLevelWindows()) {
+    for (const platform::TopLevelWindow& window : backend->ListTopLevelWindows()) {
         const auto it = std::find(windows.begin(), windows.end(), window.handle);
         if (it != windows.end()) classesListed[it - windows.begin()] = window.className;
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_EQ(classesListed[i], cases[i].expectedClass);
-        EXPECT_EQ(platform::GetWindowTitle(windows[i]), cases[i].expectedTitle);
-        const platform::WindowText both = platform::GetWindowClassAndTitle(windows[i]);
+        EXPECT_EQ(backend->GetWindowTitle(windows[i]), cases[i].expectedTitle);
+        const platform::WindowText both = backend->GetWindowClassAndTitle(windows[i]);
         EXPECT_EQ(both.className, cases[i].expectedClass);
         EXPECT_EQ(both.title, cases[i].expectedTitle);
     }
-    const platform::WindowText gone = platform::GetWindowClassAndTitle(0x7fffff);
+    const platform::WindowText gone = backend->GetWindowClassAndTitle(0x7fffff);
     EXPECT_EQ(gone.className, "");
     EXPECT_EQ(gone.title, "");
 }
 
-TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
+TEST_F(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
     X11TestWindows desktop;
     // A window manager's frame holding the client directly.
     const auto frame = desktop.Create();
@@ -137,12 +145,12 @@ TEST(WindowScanX11, FramedWindowsStandForTheApplicationWindowInside) {
 
     const std::set<platform::WindowHandle> mine{frame,      client,   deepFrame, decoration, inner,
                                                 deepClient, unframed, container, part,       unmanaged};
-    EXPECT_EQ(ListAmong(mine), (Handles{client, deepClient, unframed, container, unmanaged}));
+    EXPECT_EQ(ListAmong(*backend, mine), (Handles{client, deepClient, unframed, container, unmanaged}));
 
-    EXPECT_EQ(ListedClass(client), "Framed");
+    EXPECT_EQ(ListedClass(*backend, client), "Framed");
 }
 
-TEST(WindowScanX11, ScanAppWindowFindsTheStandInAndFollowsItsTitle) {
+TEST_F(WindowScanX11, ScanAppWindowFindsTheStandInAndFollowsItsTitle) {
     X11TestWindows desktop;
     const auto settings = desktop.Create();
     desktop.SetWmClass(settings, std::string("lumetra\0KorvaneWindow\0", 22));
@@ -150,24 +158,27 @@ TEST(WindowScanX11, ScanAppWindowFindsTheStandInAndFollowsItsTitle) {
     desktop.Sync();
 
     std::optional<LumetraWindow> lumetra(std::in_place, "Szene Grün - Lumetra [Main Out| Aufnahme ]");
-    AppWindowInfo info = ScanUntil([](const AppWindowInfo& found) { return found.window != 0; });
+    AppWindowInfo info = ScanUntil(*backend, [](const AppWindowInfo& found) { return found.window != 0; });
     EXPECT_EQ(info.window, lumetra->Handle());
     EXPECT_EQ(info.sceneName, "Szene Grün");
     EXPECT_EQ(info.outputNames, (std::vector<std::string>{"Main Out", "Aufnahme"}));
 
     lumetra->SetTitle("Intro - Lumetra");
-    info = ScanUntil([](const AppWindowInfo& found) { return found.sceneName == "Intro"; });
+    info = ScanUntil(*backend, [](const AppWindowInfo& found) { return found.sceneName == "Intro"; });
     EXPECT_EQ(info.sceneName, "Intro");
     EXPECT_TRUE(info.outputNames.empty());
+    // A memory that has found the window looks at that window alone from then on.
+    AppWindowMemory memory(*backend, std::chrono::minutes(1));
+    EXPECT_EQ(memory.Look().window, lumetra->Handle());
 
     lumetra.reset();
-    EXPECT_EQ(ScanUntil([](const AppWindowInfo& found) { return found.window == 0; }).window, 0u);
-    EXPECT_FALSE(IsAppRunning());
+    EXPECT_EQ(ScanUntil(*backend, [](const AppWindowInfo& found) { return found.window == 0; }).window, 0u);
+    EXPECT_EQ(memory.Look().window, 0u) << "the remembered window is gone";
 }
 
-TEST(WindowScanX11, ScansFromSeveralThreadsWhileWindowsComeAndGo) {
+TEST_F(WindowScanX11, ScansFromSeveralThreadsWhileWindowsComeAndGo) {
     LumetraWindow lumetra("Intro - Lumetra");
-    ASSERT_NE(ScanUntil([](const AppWindowInfo& found) { return found.window != 0; }).window, 0u);
+    ASSERT_NE(ScanUntil(*backend, [](const AppWindowInfo& found) { return found.window != 0; }).window, 0u);
 
     constexpr int kThreads = 4;
     constexpr int kScansEach = 100;
@@ -177,14 +188,14 @@ TEST(WindowScanX11, ScansFromSeveralThreadsWhileWindowsComeAndGo) {
     for (int t = 0; t < kThreads; ++t) {
         scanners.emplace_back([&] {
             for (int i = 0; i < kScansEach; ++i) {
-                const AppWindowInfo info = ScanAppWindow();
+                const AppWindowInfo info = ScanAppWindow(*backend);
                 if (info.window != lumetra.Handle() || info.sceneName != "Intro") ++misses;
             }
         });
     }
     std::thread titleReader([&] {
         while (scanning) {
-            if (platform::GetWindowTitle(lumetra.Handle()) != "Intro - Lumetra") ++misses;
+            if (backend->GetWindowTitle(lumetra.Handle()) != "Intro - Lumetra") ++misses;
         }
     });
 

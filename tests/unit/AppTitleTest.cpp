@@ -45,27 +45,29 @@ TEST(ParseAppTitle, Table) {
 }
 
 TEST(ScanAppWindow, FindsTheFirstWindowWithClassAndMarker) {
-    fake_desktop::SetWindows({
+    FakeDesktop desktop;
+    desktop.SetWindows({
         {1, "korvanewindow", "A - Lumetra"},
         {2, "KorvaneWindow2", "B - Lumetra"},
         {3, "KorvaneWindow", "Settings"},
         {4, "KorvaneWindow", "Live - Lumetra [Out]"},
         {5, "KorvaneWindow", "Other - Lumetra"},
     });
-    const AppWindowInfo info = ScanAppWindow();
+    const AppWindowInfo info = ScanAppWindow(desktop);
     EXPECT_EQ(info.window, 4u);
     EXPECT_EQ(info.sceneName, "Live");
     EXPECT_EQ(info.outputNames, Names{"Out"});
-    EXPECT_TRUE(IsAppRunning());
+    // Only the titles of Lumetra's class are read, up to the one found.
+    EXPECT_EQ(desktop.TitleReadCount(), 2);
 }
 
 TEST(ScanAppWindow, NoLumetraMeansAnEmptyRecord) {
-    fake_desktop::SetWindows({{1, "Editor", "x - Lumetra"}, {2, "KorvaneWindow", "Lumetra"}});
-    const AppWindowInfo info = ScanAppWindow();
+    FakeDesktop desktop;
+    desktop.SetWindows({{1, "Editor", "x - Lumetra"}, {2, "KorvaneWindow", "Lumetra"}});
+    const AppWindowInfo info = ScanAppWindow(desktop);
     EXPECT_EQ(info.window, 0u);
     EXPECT_EQ(info.sceneName, "");
     EXPECT_TRUE(info.outputNames.empty());
-    EXPECT_FALSE(IsAppRunning());
 }
 
 }  // namespace

@@ -15,33 +15,36 @@ namespace {
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
 
-const fake_desktop::Window kEditor{0x100, "Editor", "Notes - Lumetra"};
+constexpr std::chrono::milliseconds kFullScanEvery{5000};
+
+const FakeDesktop::Window kEditor{0x100, "Editor", "Notes - Lumetra"};
 
 class Memory : public testing::Test {
 protected:
     // A look at `at` past the first; returns how many full scans it made.
     int LookAt(std::chrono::milliseconds at, AppWindowInfo* result = nullptr) {
-        const int before = fake_desktop::EnumerationCount();
+        const int before = desktop.EnumerationCount();
         const AppWindowInfo info = memory.Look(start + at);
         if (result) *result = info;
-        return fake_desktop::EnumerationCount() - before;
+        return desktop.EnumerationCount() - before;
     }
 
-    AppWindowMemory memory;
+    FakeDesktop desktop;
+    AppWindowMemory memory{desktop, kFullScanEvery};
     const AppWindowMemory::Clock::time_point start = AppWindowMemory::Clock::now();
 };
 
 TEST_F(Memory, ReadsOnlyTheRememberedWindowWhileItIsLumetrasAndSeesItsNewTitle) {
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
     AppWindowInfo info;
     EXPECT_EQ(LookAt(0ms, &info), 1);
     EXPECT_EQ(info.window, 0x200u);
     EXPECT_EQ(memory.Remembered(), 0x200u);
 
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra [Stream| Record ]"}});
-    const int titleReads = fake_desktop::TitleReadCount();
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra [Stream| Record ]"}});
+    const int titleReads = desktop.TitleReadCount();
     EXPECT_EQ(LookAt(100ms, &info), 0);
-    EXPECT_EQ(fake_desktop::TitleReadCount() - titleReads, 1);
+    EXPECT_EQ(desktop.TitleReadCount() - titleReads, 1);
     EXPECT_EQ(info.window, 0x200u);
     EXPECT_EQ(info.sceneName, "Live");
     EXPECT_EQ(info.outputNames, (Names{"Stream", "Record"}));
@@ -52,7 +55,7 @@ TEST_F(Memory, ReadsOnlyTheRememberedWindowWhileItIsLumetrasAndSeesItsNewTitle) 
 TEST_F(Memory, DropsAWindowThatWentOrNoLongerMatches) {
     struct Case {
         const char* what;
-        std::vector<fake_desktop::Window> after;
+        std::vector<FakeDesktop::Window> after;
         platform::WindowHandle found;
         const char* scene;
     };
@@ -67,13 +70,13 @@ TEST_F(Memory, DropsAWindowThatWentOrNoLongerMatches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AppWindowMemory fresh;
-        fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
+        AppWindowMemory fresh(desktop, kFullScanEvery);
+        desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
         ASSERT_EQ(fresh.Look(start).window, 0x200u);
-        fake_desktop::SetWindows(c.after);
-        const int before = fake_desktop::EnumerationCount();
+        desktop.SetWindows(c.after);
+        const int before = desktop.EnumerationCount();
         const AppWindowInfo info = fresh.Look(start + 10ms);
-        EXPECT_EQ(fake_desktop::EnumerationCount() - before, 1);
+        EXPECT_EQ(desktop.EnumerationCount() - before, 1);
         EXPECT_EQ(info.window, c.found);
         EXPECT_EQ(info.sceneName, c.scene);
         EXPECT_EQ(fresh.Remembered(), c.found);
@@ -81,27 +84,27 @@ TEST_F(Memory, DropsAWindowThatWentOrNoLongerMatches) {
 }
 
 TEST_F(Memory, TheSafetyScanFindsASecondLumetraWindowPlacedBeforeTheRememberedOne) {
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Second - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Second - Lumetra"}});
     ASSERT_EQ(LookAt(0ms), 1);
-    fake_desktop::SetWindows(
+    desktop.SetWindows(
         {{0x050, "KorvaneWindow", "First - Lumetra"}, kEditor, {0x200, "KorvaneWindow", "Second - Lumetra"}});
     AppWindowInfo info;
-    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery - 1ms, &info), 0);
+    EXPECT_EQ(LookAt(kFullScanEvery - 1ms, &info), 0);
     EXPECT_EQ(info.sceneName, "Second");
 
-    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery, &info), 1);
+    EXPECT_EQ(LookAt(kFullScanEvery, &info), 1);
     EXPECT_EQ(info.window, 0x050u);
     EXPECT_EQ(info.sceneName, "First");
-    EXPECT_EQ(info.window, ScanAppWindow().window);
+    EXPECT_EQ(info.window, ScanAppWindow(desktop).window);
     // Counted afresh from that scan.
-    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery + 100ms), 0);
+    EXPECT_EQ(LookAt(kFullScanEvery + 100ms), 0);
 }
 
 TEST_F(Memory, WithoutLumetraEveryLookScansSoItIsFoundAtOnce) {
-    fake_desktop::SetWindows({kEditor});
+    desktop.SetWindows({kEditor});
     EXPECT_EQ(LookAt(0ms), 1);
     EXPECT_EQ(LookAt(10ms), 1);
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra"}});
     AppWindowInfo info;
     EXPECT_EQ(LookAt(20ms, &info), 1);
     EXPECT_EQ(info.window, 0x200u);
@@ -114,31 +117,31 @@ TEST_F(Memory, WithoutLumetraEveryLookScansSoItIsFoundAtOnce) {
 TEST_F(Memory, AWindowKnownUnchangedIsNotReadAgainUntilTheNextFullScan) {
     bool unchanged = true;
     const auto vouch = [&](platform::WindowHandle window) { return unchanged && window == 0x200; };
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream]"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream]"}});
     ASSERT_EQ(memory.Look(start, vouch).window, 0x200u);  // the full scan
 
     // Changed behind the vouching's back: what was read last stands, unasked.
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra"}});
-    const int reads = fake_desktop::TitleReadCount();
-    const int scans = fake_desktop::EnumerationCount();
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Live - Lumetra"}});
+    const int reads = desktop.TitleReadCount();
+    const int scans = desktop.EnumerationCount();
     AppWindowInfo info = memory.Look(start + 20ms, vouch);
     EXPECT_EQ(info.window, 0x200u);
     EXPECT_EQ(info.sceneName, "Intro");
     EXPECT_EQ(info.outputNames, Names{"Stream"});
-    EXPECT_EQ(fake_desktop::TitleReadCount(), reads);
-    EXPECT_EQ(fake_desktop::EnumerationCount(), scans);
+    EXPECT_EQ(desktop.TitleReadCount(), reads);
+    EXPECT_EQ(desktop.EnumerationCount(), scans);
 
     EXPECT_EQ(memory.Look(start + 30ms).sceneName, "Live");  // another caller reads
     EXPECT_EQ(memory.Look(start + 40ms, vouch).sceneName, "Intro");
 
     unchanged = false;
     EXPECT_EQ(memory.Look(start + 50ms, vouch).sceneName, "Live");
-    EXPECT_EQ(fake_desktop::TitleReadCount(), reads + 2);
+    EXPECT_EQ(desktop.TitleReadCount(), reads + 2);
     unchanged = true;
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Outro - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Outro - Lumetra"}});
     EXPECT_EQ(memory.Look(start + 60ms, vouch).sceneName, "Live");
     // The full scan comes all the same, and the title with it.
-    EXPECT_EQ(LookAt(AppWindowMemory::kFullScanEvery, &info), 1);
+    EXPECT_EQ(LookAt(kFullScanEvery, &info), 1);
     EXPECT_EQ(info.sceneName, "Outro");
 }
 
@@ -147,7 +150,7 @@ TEST_F(Memory, AWindowKnownUnchangedIsNotReadAgainUntilTheNextFullScan) {
 TEST_F(Memory, ATitleThatStandsIsNotEchoedAgain) {
     const auto vouch = [](platform::WindowHandle) { return true; };
     const auto never = [](platform::WindowHandle) { return false; };
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream| Record ]"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "Intro - Lumetra [Stream| Record ]"}});
     const auto echoed = [](const std::function<AppWindowInfo()>& look, AppWindowInfo* info) {
         StandardOutputEcho::Process().Flush(std::chrono::seconds(10));  // what earlier tests echoed
         testing::internal::CaptureStdout();
@@ -168,7 +171,7 @@ TEST_F(Memory, ATitleThatStandsIsNotEchoedAgain) {
 
 // Several threads look at once (the sweep, a key press, an inspector) while Lumetra changes.
 TEST_F(Memory, ConcurrentLooksAgreeWithTheDesktop) {
-    fake_desktop::SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x200, "KorvaneWindow", "A - Lumetra"}});
     std::vector<std::thread> lookers;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t) {
@@ -180,11 +183,11 @@ TEST_F(Memory, ConcurrentLooksAgreeWithTheDesktop) {
         });
     }
     for (int i = 0; i < 200; ++i) {
-        fake_desktop::SetWindows({kEditor, {i % 2 ? 0x300u : 0x200u, "KorvaneWindow", "A - Lumetra"}});
+        desktop.SetWindows({kEditor, {i % 2 ? 0x300u : 0x200u, "KorvaneWindow", "A - Lumetra"}});
     }
     for (auto& looker : lookers) looker.join();
     EXPECT_EQ(wrong, 0);
-    fake_desktop::SetWindows({kEditor, {0x300, "KorvaneWindow", "A - Lumetra"}});
+    desktop.SetWindows({kEditor, {0x300, "KorvaneWindow", "A - Lumetra"}});
     EXPECT_EQ(memory.Look().window, 0x300u);
 }
 

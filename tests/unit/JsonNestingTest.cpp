@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "bridge/ScriptOutput.h"
@@ -55,17 +56,14 @@ TEST(DeeplyNestedJson, AMessageIsDroppedBeforeAnyCall) {
 }
 
 TEST(DeeplyNestedJson, AnOutputFileReadsAsNoAnswer) {
-    const std::filesystem::path output = test_folders::TempFolder() / "deep-output.json";
+    TestFolders folders;
+    const std::filesystem::path output = folders.Temp() / "deep-output.json";
     test_folders::WriteFile(output, R"({"scenes":)" + Nested(100000) + "}");
-    int calls = 0;
-    nlohmann::json received = "untouched";
-    WaitForScriptOutput({test_folders::TempFolder() / "taken-script.lua", output, [&](const nlohmann::json& value) {
-                             ++calls;
-                             received = value;
-                         }});
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(received.is_null());
-    std::filesystem::remove(output);
+    const auto answer = LookForAnswer({folders.Temp() / "taken-script.lua", output, std::chrono::steady_clock::now()},
+                                      std::chrono::steady_clock::now());
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->is_null());
+    EXPECT_FALSE(std::filesystem::exists(output));  // read once, like any answer
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "log/LogLine.h"
 #include "log/PluginLog.h"
 #include "log/RotatingLogFile.h"
+#include "support/TempFolder.h"
 #include "support/TestFolders.h"
 
 namespace {
@@ -23,12 +24,8 @@ std::chrono::system_clock::time_point At(long long msSinceEpoch) {
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(msSinceEpoch));
 }
 
-// A fresh folder of its own for each test.
-fs::path LogFolder(const std::string& name) {
-    const fs::path folder = test_folders::TempFolder().parent_path() / "logs" / name;
-    fs::remove_all(folder);
-    return folder;
-}
+// A folder of the test's own, not yet made.
+fs::path LogFolder(const TempFolder& temp, const std::string& name) { return temp.path / "logs" / name; }
 
 std::vector<std::string> Lines(const fs::path& file) {
     std::vector<std::string> lines;
@@ -69,7 +66,8 @@ TEST(LogLine, OnlyWarningsAndErrorsAreForwardedWithoutTheirTime) {
 }
 
 TEST(RotatingLogFile, EarlierRunsShiftAtTheFirstWriteAndTheOldestGoes) {
-    const fs::path folder = LogFolder("shift");
+    const TempFolder temp;
+    const fs::path folder = LogFolder(temp, "shift");
     RotatingLogFile file(folder, "com.korvane.lumetra", 1 << 20, 10);
     fs::create_directories(folder);
     for (int run = 0; run < 10; ++run) test_folders::WriteFile(file.PathOf(run), "run " + std::to_string(run) + "\n");
@@ -86,7 +84,8 @@ TEST(RotatingLogFile, EarlierRunsShiftAtTheFirstWriteAndTheOldestGoes) {
 }
 
 TEST(RotatingLogFile, AFileGrownPastItsBoundShifts) {
-    const fs::path folder = LogFolder("size");
+    const TempFolder temp;
+    const fs::path folder = LogFolder(temp, "size");
     RotatingLogFile file(folder, "p", 100, 3);
     for (char c : std::string("abcde")) file.Append(std::string(59, c) + "\n");
     // 120 bytes passed the bound after b, 120 again after d; e went into a fresh file.
@@ -98,7 +97,8 @@ TEST(RotatingLogFile, AFileGrownPastItsBoundShifts) {
 }
 
 TEST(RotatingLogFile, AFolderThatCannotBeMadeGivesTheLogUpQuietly) {
-    const fs::path parent = LogFolder("blocked");
+    const TempFolder temp;
+    const fs::path parent = LogFolder(temp, "blocked");
     fs::create_directories(parent.parent_path());
     test_folders::WriteFile(parent, "a file where the folder should go");
     RotatingLogFile file(parent / "logs", "p", 100, 3);
@@ -114,7 +114,8 @@ struct Forwarded {
 };
 
 TEST(PluginLog, StartLineEntriesAndForwardedWarnings) {
-    const fs::path folder = LogFolder("plugin");
+    const TempFolder temp;
+    const fs::path folder = LogFolder(temp, "plugin");
     auto forwarded = std::make_shared<Forwarded>();
     plugin_log::SetForwarder([forwarded](const std::string& line) {
         plugin_log::Error("from the forwarder: dropped, or it would loop");
@@ -143,7 +144,8 @@ TEST(PluginLog, StartLineEntriesAndForwardedWarnings) {
 }
 
 TEST(PluginLog, ALogThatCannotBeWrittenDoesNothing) {
-    const fs::path parent = LogFolder("unwritable");
+    const TempFolder temp;
+    const fs::path parent = LogFolder(temp, "unwritable");
     fs::create_directories(parent.parent_path());
     test_folders::WriteFile(parent, "not a folder");
     plugin_log::Start(parent / "logs");

@@ -46,11 +46,13 @@ TEST(ReplacePlaceholders, ValuesAreEscaped) {
     EXPECT_EQ(ReplacePlaceholders(R"(f("OBJECT_NAME"))", {{"OBJECT_NAME", "a\"b\\c\nd"}}), R"(f("a\"b\\c\nd"))");
 }
 
-TEST(LoadScriptTemplate, ReadsTheFileBesideTheExecutable) {
-    test_folders::WriteTemplate("exists.lua", "line 1\nline 2\n");
-    EXPECT_EQ(LoadScriptTemplate(TemplatePath("exists.lua")), "line 1\nline 2\n");
-    EXPECT_EQ(LoadScriptTemplate(TemplatePath("missing.lua")), "");
-    EXPECT_EQ(TemplatePath("x.lua"), std::filesystem::path("UIX") / "x.lua");
+TEST(LoadScriptTemplate, ReadsTheFileInThePluginsUixFolder) {
+    TestFolders folders;
+    test_folders::WriteFile(folders.Plugin() / "UIX" / "exists.lua", "line 1\nline 2\n");
+    test_folders::WriteFile(folders.Plugin() / "beside.lua", "not a template");
+    EXPECT_EQ(LoadScriptTemplate(folders.Plugin(), "exists.lua"), "line 1\nline 2\n");
+    EXPECT_EQ(LoadScriptTemplate(folders.Plugin(), "missing.lua"), "");
+    EXPECT_EQ(LoadScriptTemplate(folders.Plugin(), "beside.lua"), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "main/CommandLine.h"
 #include "plugin/StripWords.h"
+#include "support/TempFolder.h"
 #include "support/TestFolders.h"
 
 namespace {
@@ -35,8 +36,8 @@ TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
 }
 
 TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
-    const auto folder = test_folders::TempFolder() / "strip-words";
-    std::filesystem::create_directories(folder);
+    const TempFolder temp("strip-words");
+    const std::filesystem::path folder = temp.path;
     test_folders::WriteFile(folder / "xx.json", R"({"Localization":{"LumetraClosed":"Lumetra zu"},
         "com.korvane.lumetra.scene":{"States":[{"Name":"Aus"},{"Name":7}]},
         "com.korvane.lumetra.output":{"States":"none"}})");
@@ -49,7 +50,6 @@ TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
     for (const char* odd : {"", "../strip-words/en", "en.json", "e n", "/en"}) {
         EXPECT_EQ(Words(LoadStripWords(folder, odd)), kEnglish) << odd;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LanguageOfLaunchInfo, ReadsTheApplicationsLanguage) {

@@ -1,50 +1,80 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <future>
+#include <memory>
 
 #include "ScratchFolder.h"
 #include "TestWindows.h"
-#include "bridge/BridgeState.h"
-#include "bridge/ScriptDelivery.h"
+#include "bridge/LumetraBridge.h"
 #include "bridge/ScriptTemplate.h"
 #include "platform/Desktop.h"
+#include "platform/ExecutablePath.h"
 
 namespace {
 
-// Points the bridge's temporary folder elsewhere for one test, then back at the system's.
-class TemporaryFolderOverride {
-public:
-    explicit TemporaryFolderOverride(const std::filesystem::path& folder) { GetBridgeState().UseTempFolder(folder); }
-    ~TemporaryFolderOverride() { GetBridgeState().UseTempFolder({}); }
-    TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
-    TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
-};
+using namespace std::chrono_literals;
 
-TEST(SendScriptOnWindows, AnnouncesANonAsciiTemporaryFolderAsUtf8AndWritesCrLf) {
+// A plugin folder of the test's own, holding the scene template as the bundle ships it.
+std::filesystem::path PluginFolder(const std::string& name) {
+    const auto folder = ScratchFolder() / name;
+    std::filesystem::create_directories(folder / "UIX");
+    WriteBytes(folder / "UIX" / kSwitchToSceneTemplate, "lumetra.switch_scene(\"OBJECT_NAME\")\n");
+    return folder;
+}
+
+// Presses the scene key for `scene` on `window` through the bridge's worker and waits for the
+// outcome.
+Delivery PressScene(LumetraBridge& bridge, platform::WindowHandle window, const std::string& scene) {
+    auto outcome = std::make_shared<std::promise<Delivery>>();
+    std::future<Delivery> delivered = outcome->get_future();
+    PressJob press;
+    press.templateName = kSwitchToSceneTemplate;
+    press.values = {{"OBJECT_NAME", scene}};
+    press.window = window;
+    press.madeAt = LumetraBridge::Clock::now();
+    press.onDone = [outcome](Delivery delivery) { outcome->set_value(delivery); };
+    bridge.Press(std::move(press));
+    if (delivered.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the press had no outcome";
+        return Delivery::NotWritten;
+    }
+    return delivered.get();
+}
+
+TEST(LumetraBridgeOnWindows, APressAnnouncesItsFileInANonAsciiFolderAsUtf8AndWritesCrLf) {
     const auto folder = ScratchFolder() / std::filesystem::u8path("Jürgen シーン");
     std::filesystem::create_directories(folder);
-    TemporaryFolderOverride temporary(folder);
     CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
-    GetBridgeState().RestartScriptCounterAt(41);
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    LumetraBridge bridge(*desktop, PluginFolder("plugin-crlf"), Timing{}, folder);
+    bridge.Files().RestartCounterAt(41);
 
-    EXPECT_EQ(SendScript("lumetra.switch_scene(\"Intro\")\n"), Delivery::Taken);
+    const AppWindowInfo state = bridge.ReadState();
+    ASSERT_EQ(state.window, lumetra.Handle());
+    EXPECT_EQ(PressScene(bridge, state.window, "Überblick"), Delivery::Taken);
 
     const std::vector<CopyDataRecord> records = lumetra.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].dwData, 101u);
     const std::string expected = (folder / "lmsd42.lua").u8string();
     EXPECT_EQ(records[0].bytes, expected);  // bytes, so "ü" and "シーン" count 2 and 9
-    EXPECT_EQ(ReadBytes(std::filesystem::u8path(records[0].bytes)), "lumetra.switch_scene(\"Intro\")\r\n");
+    EXPECT_EQ(ReadBytes(std::filesystem::u8path(records[0].bytes)),
+              "lumetra.switch_scene(\"Überblick\")\r\n");
 }
 
-TEST(SendScriptOnWindows, AScriptThatAHungWindowDidNotTakeIsRemovedAtOnce) {
+TEST(LumetraBridgeOnWindows, AScriptThatAHungWindowDidNotTakeIsRemovedAtOnce) {
     const auto folder = ScratchFolder() / "hung";
     std::filesystem::create_directories(folder);
-    TemporaryFolderOverride temporary(folder);
     CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
     lumetra.Hang();
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    Timing timing;
+    timing.pressBound = 1000ms;  // the hand-over waits what is left of it
+    LumetraBridge bridge(*desktop, PluginFolder("plugin-hung"), timing, folder);
 
-    EXPECT_EQ(SendScript("lumetra.switch_scene(\"Intro\")\n"), Delivery::TimedOut);
+    // The outcome comes once the file is gone: nothing to wait for afterwards.
+    EXPECT_EQ(PressScene(bridge, lumetra.Handle(), "Intro"), Delivery::TimedOut);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     lumetra.Release();
 }
@@ -92,7 +122,8 @@ TEST(LoadScriptTemplateOnWindows, ANonAsciiInstallFindsItsTemplatesWithLfLineEnd
 
 // The copy's side of the test above; called from main before any test runs.
 int ReportInstall(const std::filesystem::path& report) {
-    WriteBytes(report, platform::GetExecutablePath().u8string() + "\n" +
-                           LoadScriptTemplate(TemplatePath(kSwitchToSceneTemplate)));
+    const std::filesystem::path executable = platform::GetExecutablePath();
+    WriteBytes(report, executable.u8string() + "\n" +
+                           LoadScriptTemplate(executable.parent_path(), kSwitchToSceneTemplate));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -62,12 +63,16 @@ TEST(DesktopWatcherWin32, ReportsTheWatchedWindowsNewTitleAndNotAnotherWindows) 
     const platform::WindowHandle lumetra = owner.Create("Intro - Lumetra");
     const platform::WindowHandle other = owner.Create("Settings");
     Reports reports;
-    platform::DesktopWatcher watcher;
-    watcher.Start(reports.Callback());
-    watcher.WatchWindow(lumetra);
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    const std::unique_ptr<platform::DesktopWatcher> watcher = desktop->NewWatcher();
+    watcher->Start(reports.Callback());
+    watcher->WatchWindow(lumetra);
     ASSERT_TRUE(reports.ReachWithin(1, kArrival)) << "no report once the watch was in place";
-    watcher.WatchWindow(lumetra);  // the same window again: nothing to report
+    watcher->WatchWindow(lumetra);  // the same window again: nothing to report
     const int before = reports.Settled();
+    // The hooks cannot say when they are in place, so the watcher never vouches for a window and
+    // the state sweep reads Lumetra's title every time.
+    EXPECT_FALSE(watcher->Watches(lumetra));
 
     owner.SetTitle(other, "Settings (2)");
     std::this_thread::sleep_for(kQuiet);
@@ -91,8 +96,9 @@ TEST(DesktopWatcherWin32, ReportsTheWatchedWindowsNewTitleAndNotAnotherWindows) 
 TEST(DesktopWatcherWin32, ReportsANewTopLevelWindow) {
     WindowOwner owner;
     Reports reports;
-    platform::DesktopWatcher watcher;
-    watcher.Start(reports.Callback());
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    const std::unique_ptr<platform::DesktopWatcher> watcher = desktop->NewWatcher();
+    watcher->Start(reports.Callback());
     const int before = reports.Settled();
     EXPECT_EQ(before, 0) << "reported with nothing watched and nothing new";
 
@@ -105,9 +111,10 @@ TEST(DesktopWatcherWin32, ReportsTheEndOfTheWatchedWindowOnly) {
     const platform::WindowHandle lumetra = owner.Create("Intro - Lumetra");
     const platform::WindowHandle other = owner.Create("Settings");
     Reports reports;
-    platform::DesktopWatcher watcher;
-    watcher.WatchWindow(lumetra);  // before Start: reported once the thread watches
-    watcher.Start(reports.Callback());
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    const std::unique_ptr<platform::DesktopWatcher> watcher = desktop->NewWatcher();
+    watcher->WatchWindow(lumetra);  // before Start: reported once the thread watches
+    watcher->Start(reports.Callback());
     ASSERT_TRUE(reports.ReachWithin(1, kArrival));
     const int before = reports.Settled();
 
@@ -123,30 +130,40 @@ TEST(DesktopWatcherWin32, StopEndsAtOnceAndNothingIsReportedAfterwards) {
     WindowOwner owner;
     const platform::WindowHandle lumetra = owner.Create("Intro - Lumetra");
     Reports reports;
-    platform::DesktopWatcher watcher;
-    watcher.Stop();  // never started
-    watcher.Start(reports.Callback());
-    watcher.WatchWindow(lumetra);
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    const std::unique_ptr<platform::DesktopWatcher> watcher = desktop->NewWatcher();
+    watcher->Stop();  // never started
+    watcher->Start(reports.Callback());
+    watcher->WatchWindow(lumetra);
     ASSERT_TRUE(reports.ReachWithin(1, kArrival));
 
     const auto start = Clock::now();
-    watcher.Stop();
+    watcher->Stop();
     EXPECT_LT(Clock::now() - start, 2s);
     const int stopped = reports.Count();
     owner.SetTitle(lumetra, "Outro - Lumetra");
     owner.Create("Scene 2 - Lumetra");
-    watcher.WatchWindow(0);
-    watcher.WatchWindow(lumetra);
+    watcher->WatchWindow(0);
+    watcher->WatchWindow(lumetra);
     std::this_thread::sleep_for(kQuiet);
     EXPECT_EQ(reports.Count(), stopped);
-    watcher.Stop();  // again
+    watcher->Stop();  // again
 
     // A second start watches again, with the watch it had.
-    watcher.Start(reports.Callback());
+    watcher->Start(reports.Callback());
     EXPECT_TRUE(reports.ReachWithin(stopped + 1, kArrival));
     const int restarted = reports.Settled();
     owner.SetTitle(lumetra, "Intro - Lumetra");
     EXPECT_TRUE(reports.ReachWithin(restarted + 1, kArrival));
+
+    // Started while it runs: the running thread is ended first (a thread left waiting for
+    // messages would hang the start), and the new one watches.
+    const int running = reports.Settled();
+    watcher->Start(reports.Callback());
+    EXPECT_TRUE(reports.ReachWithin(running + 1, kArrival));
+    const int startedAgain = reports.Settled();
+    owner.SetTitle(lumetra, "Outro - Lumetra");
+    EXPECT_TRUE(reports.ReachWithin(startedAgain + 1, kArrival));
 }
 
 }  // namespace

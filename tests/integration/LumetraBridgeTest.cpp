@@ -1,0 +1,632 @@
+// The bridge end to end, against the scripted desktop, a stand-in for Lumetra behind it and real
+// files: presses and object-list exchanges handed over by its worker, in order, within their
+// bounds, and answered.
+
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/LumetraBridge.h"
+#include "support/FakeDesktop.h"
+#include "support/TestFolders.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test_support::WaitUntil;
+using Names = std::vector<std::string>;
+
+// The fake desktop, with the moment, bound and script of every hand-over written down as it begins.
+class TimedDesktop final : public platform::Desktop {
+public:
+    struct HandOver {
+        Clock::time_point at;
+        std::chrono::milliseconds bound;
+        std::string script;
+    };
+
+    explicit TimedDesktop(FakeDesktop& fake) : fake(fake) {}
+
+    std::vector<platform::TopLevelWindow> ListTopLevelWindows() override { return fake.ListTopLevelWindows(); }
+    std::string GetWindowTitle(platform::WindowHandle window) override { return fake.GetWindowTitle(window); }
+    platform::WindowText GetWindowClassAndTitle(platform::WindowHandle window) override {
+        return fake.GetWindowClassAndTitle(window);
+    }
+    platform::CopyDataResult SendCopyData(platform::WindowHandle window, std::uintptr_t dwData,
+                                          const std::string& bytes, std::chrono::milliseconds bound) override {
+        const Clock::time_point at = Clock::now();
+        const std::string script = test_folders::ReadFile(std::filesystem::u8path(bytes));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            handOvers.push_back({at, bound, script});
+        }
+        return fake.SendCopyData(window, dwData, bytes, bound);
+    }
+    std::unique_ptr<platform::DesktopWatcher> NewWatcher() override { return fake.NewWatcher(); }
+
+    std::vector<HandOver> HandOvers() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handOvers;
+    }
+
+private:
+    FakeDesktop& fake;
+    std::mutex mutex;
+    std::vector<HandOver> handOvers;
+};
+
+// What the fixture's templates make of a press of `name` ("switch(name)") and of an object-list
+// request ("write(output path)").
+std::string Label(const std::string& script) {
+    const std::size_t open = script.find('"');
+    const std::string inside = script.substr(open + 1, script.find('"', open + 1) - open - 1);
+    return script.rfind("write(", 0) == 0 ? "lists" : inside;
+}
+
+std::filesystem::path OutputPathIn(const std::string& script) {
+    const std::size_t open = script.find('"');
+    return std::filesystem::u8path(script.substr(open + 1, script.find('"', open + 1) - open - 1));
+}
+
+// Plays Lumetra behind the fake desktop. A press's script is taken at once, or once presses are
+// no longer held (the hand-over waits inside Lumetra meanwhile, and the bridge's worker with it).
+// An object-list script is answered on a thread of Lumetra's own with {"exchange": n}, n counting
+// the exchanges, once answers are no longer held; or it is taken without an answer, or never.
+class FakeLumetra {
+public:
+    enum class Lists { Answer, TakeWithoutOutput, NeverTake };
+
+    explicit FakeLumetra(FakeDesktop& desktop) : desktop(desktop) {
+        desktop.SetOnCopyData([this](const FakeDesktop::CopyData& record) { Take(record); });
+    }
+    ~FakeLumetra() {
+        desktop.SetOnCopyData(nullptr);
+        Release();
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    void SetLists(Lists how) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lists = how;
+    }
+    void HoldPresses() {
+        std::lock_guard<std::mutex> lock(mutex);
+        pressesHeld = true;
+    }
+    void HoldAnswers() {
+        std::lock_guard<std::mutex> lock(mutex);
+        answersHeld = true;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pressesHeld = answersHeld = false;
+        }
+        changed.notify_all();
+    }
+    int Exchanges() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return exchanges;
+    }
+
+private:
+    void Take(const FakeDesktop::CopyData& record) {
+        const std::filesystem::path script = std::filesystem::u8path(record.bytes);
+        const std::string text = test_folders::ReadFile(script);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (Label(text) != "lists") {
+            changed.wait(lock, [this] { return !pressesHeld; });
+            return;
+        }
+        const int exchange = ++exchanges;
+        threads.emplace_back([this, script, output = OutputPathIn(text), exchange, how = lists] {
+            {
+                std::unique_lock<std::mutex> held(mutex);
+                changed.wait(held, [this] { return !answersHeld; });
+            }
+            if (how == Lists::NeverTake) return;
+            // Written whole before the script goes, as Lumetra runs it.
+            if (how == Lists::Answer) test_folders::WriteFile(output, nlohmann::json{{"exchange", exchange}}.dump());
+            std::filesystem::remove(script);
+        });
+    }
+
+    FakeDesktop& desktop;
+    std::mutex mutex;
+    std::condition_variable changed;
+    Lists lists = Lists::Answer;
+    bool pressesHeld = false;
+    bool answersHeld = false;
+    int exchanges = 0;
+    std::vector<std::thread> threads;
+};
+
+struct Outcome {
+    Delivery delivery;
+    Clock::time_point at;
+};
+
+struct Answer {
+    Delivery delivery;
+    nlohmann::json answer;
+};
+
+nlohmann::json Exchange(int n) { return {{"exchange", n}}; }
+
+class BridgeTest : public testing::Test {
+protected:
+    BridgeTest() {
+        folders.WriteTemplate(kSwitchToSceneTemplate, "switch(\"OBJECT_NAME\")\n");
+        folders.WriteTemplate(kGetObjectsTemplate, "write(\"OUTPUT_FILE\")\n");
+        desktop.ShowLumetra("Intro - Lumetra");
+        // Bounds the tests do not reach, unless they shrink them.
+        timing.pressBound = 10s;
+        timing.listHandOver = 10s;
+        timing.answerPoll = 1ms;
+        timing.answerWait = 10s;
+    }
+    ~BridgeTest() override {
+        lumetra.Release();
+        desktop.Hang(false);
+        bridge.reset();
+    }
+
+    // Starts the bridge and reads Lumetra's state once, as the sweep does first.
+    void Start() {
+        bridge = std::make_unique<LumetraBridge>(timed, folders.Plugin(), timing, folders.Temp());
+        bridge->ReadState();
+    }
+
+    void Press(const std::string& name, platform::WindowHandle window = 0x200,
+               Clock::time_point madeAt = Clock::now()) {
+        PressJob press;
+        press.templateName = kSwitchToSceneTemplate;
+        press.values = {{"OBJECT_NAME", name}};
+        press.window = window;
+        press.madeAt = madeAt;
+        press.onDone = [this, name](Delivery delivery) {
+            std::lock_guard<std::mutex> lock(mutex);
+            outcomes.emplace(name, Outcome{delivery, Clock::now()});
+        };
+        bridge->Press(std::move(press));
+    }
+    std::optional<Outcome> OutcomeOf(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = outcomes.find(name);
+        if (found == outcomes.end()) return std::nullopt;
+        return found->second;
+    }
+    bool Done(const std::string& name) {
+        return WaitUntil([&] { return OutcomeOf(name).has_value(); });
+    }
+
+    void Request(const std::string& name = "") {
+        bridge->RequestObjectLists(name, [this](Delivery delivery, const nlohmann::json& answer) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back({delivery, answer});
+        });
+    }
+    std::vector<Answer> Answers() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers;
+    }
+    bool Answered(std::size_t count) {
+        return WaitUntil([&] { return Answers().size() >= count; });
+    }
+
+    void ClearRecords() {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers.clear();
+        outcomes.clear();
+    }
+
+    // The labels of the scripts handed over so far, in order.
+    Names HandedOver() {
+        Names labels;
+        for (const auto& handOver : timed.HandOvers()) labels.push_back(Label(handOver.script));
+        return labels;
+    }
+    bool Idle() {
+        return WaitUntil([&] { return bridge->Idle(); });
+    }
+
+    FakeDesktop desktop;
+    TimedDesktop timed{desktop};
+    TestFolders folders;
+    FakeLumetra lumetra{desktop};
+    Timing timing;
+    std::mutex mutex;
+    std::map<std::string, Outcome> outcomes;  // guarded by mutex
+    std::vector<Answer> answers;              // guarded by mutex
+    std::unique_ptr<LumetraBridge> bridge;    // last: stopped before what its callbacks use goes
+};
+
+// The press was decided on a window: that one gets it, and nobody looks at the desktop again.
+TEST_F(BridgeTest, APressReachesTheWindowItNamesWithoutALookAtTheDesktop) {
+    Start();
+    bridge->Files().RestartCounterAt(41);
+    const int scans = desktop.EnumerationCount();
+    const int titleReads = desktop.TitleReadCount();
+    desktop.TakeCopyData();
+
+    Press("Intro \"A\"", 0x300);
+    ASSERT_TRUE(Done("Intro \"A\""));
+    EXPECT_EQ(OutcomeOf("Intro \"A\"")->delivery, Delivery::Taken);
+    const auto records = desktop.TakeCopyData();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].window, 0x300u);
+    EXPECT_EQ(records[0].dwData, 101u);
+    EXPECT_EQ(records[0].bytes, (folders.Temp() / "lmsd42.lua").u8string());
+    EXPECT_EQ(test_folders::ReadFile(folders.Temp() / "lmsd42.lua"), "switch(\"Intro \\\"A\\\"\")\n");
+    EXPECT_EQ(desktop.EnumerationCount(), scans);
+    EXPECT_EQ(desktop.TitleReadCount(), titleReads);
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(BridgeTest, WhatBecameOfAPress) {
+    struct Case {
+        const char* name;
+        platform::CopyDataResult result;
+        platform::WindowHandle window;
+        bool templateThere;
+        bool tempFolderThere;
+        bool madeLongAgo;
+        Delivery expected;
+        bool handedOver;
+    };
+    using R = platform::CopyDataResult;
+    const Case cases[] = {
+        {"taken", R::Taken, 0x200, true, true, false, Delivery::Taken, true},
+        {"timed out", R::TimedOut, 0x200, true, true, false, Delivery::TimedOut, true},
+        {"refused", R::Refused, 0x200, true, true, false, Delivery::Refused, true},
+        {"window gone", R::WindowGone, 0x200, true, true, false, Delivery::WindowGone, true},
+        {"no Lumetra when pressed", R::Taken, 0, true, true, false, Delivery::NoLumetra, false},
+        {"template missing", R::Taken, 0x200, false, true, false, Delivery::NoScript, false},
+        {"no temporary folder", R::Taken, 0x200, true, false, false, Delivery::NotWritten, false},
+        {"made a bound ago", R::Taken, 0x200, true, true, true, Delivery::TooLate, false},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.SetCopyDataResult(c.result);
+        desktop.TakeCopyData();
+        folders.ClearTemp();
+        if (!c.tempFolderThere) std::filesystem::remove_all(folders.Temp());
+        if (c.templateThere) {
+            folders.WriteTemplate(kSwitchToSceneTemplate, "switch(\"OBJECT_NAME\")\n");
+        } else {
+            std::filesystem::remove(folders.Plugin() / "UIX" / kSwitchToSceneTemplate);
+        }
+
+        Press(c.name, c.window, c.madeLongAgo ? Clock::now() - timing.pressBound : Clock::now());
+        ASSERT_TRUE(Done(c.name));
+        EXPECT_EQ(OutcomeOf(c.name)->delivery, c.expected);
+        EXPECT_EQ(desktop.TakeCopyData().size(), c.handedOver ? 1u : 0u);
+        // Only a script Lumetra took is left for it.
+        if (c.tempFolderThere) EXPECT_EQ(folders.TempFiles().size(), c.expected == Delivery::Taken ? 1u : 0u);
+        EXPECT_TRUE(Idle());
+        std::filesystem::create_directories(folders.Temp());
+    }
+}
+
+TEST_F(BridgeTest, PressesKeepTheirOrderAndGoAheadOfQueuedExchanges) {
+    Start();
+    lumetra.HoldPresses();
+    Press("a");
+    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 1; }));  // the worker is in a's hand-over
+    Request();
+    Press("b");
+    Press("c");
+    lumetra.Release();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(HandedOver(), (Names{"a", "b", "c", "lists"}));
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(OutcomeOf(name)->delivery, Delivery::Taken) << name;
+    EXPECT_EQ(Answers()[0].answer, Exchange(1));
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(BridgeTest, PressesGoAheadWhileAnExchangeWaitsForItsAnswer) {
+    Start();
+    lumetra.HoldAnswers();
+    Request();
+    ASSERT_TRUE(WaitUntil([&] { return lumetra.Exchanges() == 1; }));
+    Press("a");
+    ASSERT_TRUE(Done("a"));
+    EXPECT_EQ(OutcomeOf("a")->delivery, Delivery::Taken);
+    EXPECT_TRUE(Answers().empty());
+    EXPECT_FALSE(bridge->Idle());
+    lumetra.Release();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(Answers()[0].delivery, Delivery::Taken);
+    EXPECT_EQ(Answers()[0].answer, Exchange(1));
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(BridgeTest, EveryWaiterOfABurstGetsTheAnswerOfOneExchange) {
+    Start();
+    lumetra.HoldPresses();
+    Press("a");
+    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 1; }));
+    for (const char* name : {"key 1", "key 2", "", ""}) Request(name);
+    lumetra.Release();
+    ASSERT_TRUE(Answered(4));
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(lumetra.Exchanges(), 1);
+    EXPECT_EQ(Answers().size(), 4u);
+    for (const Answer& answer : Answers()) {
+        EXPECT_EQ(answer.delivery, Delivery::Taken);
+        EXPECT_EQ(answer.answer, Exchange(1));
+    }
+}
+
+TEST_F(BridgeTest, WaitersQueuedDuringAnExchangeGetTheNext) {
+    Start();
+    lumetra.HoldAnswers();
+    Request("key 1");
+    ASSERT_TRUE(WaitUntil([&] { return lumetra.Exchanges() == 1; }));
+    Request("key 1");  // the name is free again: the first is no longer waiting
+    Request();
+    lumetra.Release();
+    ASSERT_TRUE(Answered(3));
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(lumetra.Exchanges(), 2);
+    const auto got = Answers();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].answer, Exchange(1));
+    EXPECT_EQ(got[1].answer, Exchange(2));
+    EXPECT_EQ(got[2].answer, Exchange(2));
+}
+
+TEST_F(BridgeTest, ABurstFromManyThreadsCostsAtMostTwoExchanges) {
+    Start();
+    lumetra.HoldAnswers();
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([this] {
+            for (int i = 0; i < 5; ++i) Request();
+        });
+    }
+    for (auto& asker : askers) asker.join();
+    lumetra.Release();
+    ASSERT_TRUE(Answered(20));
+    EXPECT_TRUE(Idle());
+    EXPECT_LE(lumetra.Exchanges(), 2);
+    for (const Answer& answer : Answers()) {
+        EXPECT_EQ(answer.delivery, Delivery::Taken);
+        EXPECT_TRUE(answer.answer.is_object());
+    }
+}
+
+TEST_F(BridgeTest, AnExchangeGoesToTheWindowTheLastLookFound) {
+    Start();
+    desktop.SetWindows({{0x300, "KorvaneWindow", "Intro - Lumetra"}});
+    EXPECT_EQ(bridge->ReadState().window, 0x300u);
+    EXPECT_EQ(bridge->LatestState().window, 0x300u);
+    desktop.TakeCopyData();
+    Request();
+    ASSERT_TRUE(Answered(1));
+    const auto records = desktop.TakeCopyData();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].window, 0x300u);
+    EXPECT_EQ(Answers()[0].answer, Exchange(1));
+}
+
+// Whatever went wrong, every waiter hears of it, nothing is left behind and the next exchange works.
+TEST_F(BridgeTest, AnExchangeThatFailsAnswersNull) {
+    struct Case {
+        const char* name;
+        platform::CopyDataResult result;
+        bool lumetraThere;
+        bool templateThere;
+        bool tempFolderThere;
+        Delivery expected;
+    };
+    using R = platform::CopyDataResult;
+    const Case cases[] = {
+        {"timed out", R::TimedOut, true, true, true, Delivery::TimedOut},
+        {"refused", R::Refused, true, true, true, Delivery::Refused},
+        {"window gone", R::WindowGone, true, true, true, Delivery::WindowGone},
+        {"no Lumetra", R::Taken, false, true, true, Delivery::NoLumetra},
+        {"template missing", R::Taken, true, false, true, Delivery::NoScript},
+        {"no temporary folder", R::Taken, true, true, false, Delivery::NotWritten},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.SetCopyDataResult(c.result);
+        desktop.ShowLumetra(c.lumetraThere ? "Intro - Lumetra" : "");
+        bridge->ReadState();
+        if (!c.templateThere) std::filesystem::remove(folders.Plugin() / "UIX" / kGetObjectsTemplate);
+        if (!c.tempFolderThere) std::filesystem::remove_all(folders.Temp());
+        desktop.TakeCopyData();
+        ClearRecords();
+        const int exchanges = lumetra.Exchanges();
+
+        Request("key");
+        Request();
+        ASSERT_TRUE(Answered(2));
+        for (const Answer& answer : Answers()) {
+            EXPECT_EQ(answer.delivery, c.expected);
+            EXPECT_TRUE(answer.answer.is_null());
+        }
+        EXPECT_EQ(desktop.TakeCopyData().size(), c.lumetraThere && c.templateThere && c.tempFolderThere ? 1u : 0u);
+        EXPECT_TRUE(Idle());
+        std::filesystem::create_directories(folders.Temp());
+        EXPECT_TRUE(folders.TempFiles().empty());
+        EXPECT_EQ(lumetra.Exchanges(), exchanges);
+
+        desktop.SetCopyDataResult(R::Taken);
+        desktop.ShowLumetra("Intro - Lumetra");
+        bridge->ReadState();
+        folders.WriteTemplate(kGetObjectsTemplate, "write(\"OUTPUT_FILE\")\n");
+        ClearRecords();
+        Request();
+        ASSERT_TRUE(Answered(1));
+        EXPECT_EQ(Answers()[0].answer, Exchange(exchanges + 1));
+        ASSERT_TRUE(Idle());
+    }
+}
+
+// An answer Lumetra writes after the bridge gave up on it is left alone, and never taken for the
+// answer of a later exchange.
+TEST_F(BridgeTest, ALateAnswerNeverAnswersALaterExchange) {
+    Start();
+    lumetra.SetLists(FakeLumetra::Lists::TakeWithoutOutput);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(Answers()[0].delivery, Delivery::Taken);
+    EXPECT_TRUE(Answers()[0].answer.is_null());
+    ASSERT_TRUE(Idle());
+    const std::filesystem::path late = OutputPathIn(timed.HandOvers().at(0).script);
+    test_folders::WriteFile(late, R"({"late":true})");
+
+    lumetra.SetLists(FakeLumetra::Lists::Answer);
+    Request();
+    ASSERT_TRUE(Answered(2));
+    EXPECT_EQ(Answers()[1].answer, Exchange(2));
+    EXPECT_EQ(test_folders::ReadFile(late), R"({"late":true})");
+}
+
+// Lumetra took the announcement but never ran the script: null once the wait is over; the script
+// stays for Lumetra.
+TEST_F(BridgeTest, AnAnswerLaterThanTheWaitGivesNull) {
+    timing.answerWait = 200ms;
+    Start();
+    bridge->Files().RestartCounterAt(41);
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    const auto asked = Clock::now();
+    Request();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_GE(Clock::now() - asked, timing.answerWait);
+    EXPECT_EQ(Answers()[0].delivery, Delivery::Taken);
+    EXPECT_TRUE(Answers()[0].answer.is_null());
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(folders.TempFiles(), Names{"lmsd43.lua"});
+}
+
+// Windows sleeps in steps of about 15.6 ms; a timer slack of that size makes Linux waits overrun the
+// same way, so a wait that counted its polls would last many times longer than it should.
+TEST_F(BridgeTest, TheAnswerWaitIsBoundedByTheClockWhenPollsOverrun) {
+    timing.answerWait = 200ms;
+    timing.answerPoll = 1ms;
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    const int previousSlack = prctl(PR_GET_TIMERSLACK);
+    ASSERT_EQ(prctl(PR_SET_TIMERSLACK, 15'600'000UL), 0);
+    Start();  // the worker inherits the slack
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previousSlack));
+    const auto asked = Clock::now();
+    Request();
+    ASSERT_TRUE(Answered(1));
+    const auto waited = Clock::now() - asked;
+    EXPECT_TRUE(Answers()[0].answer.is_null());
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 1500ms);  // 200 counted polls would take over three seconds
+}
+
+// A Lumetra that stopped answering: every press ends within its own bound, counted from when it was
+// made, and none is handed over for longer than it has left.
+TEST_F(BridgeTest, AHungLumetraEndsEveryPressWithinItsBound) {
+    timing.pressBound = 300ms;
+    constexpr auto kMargin = 500ms;     // for a loaded machine
+    constexpr auto kHandOverSlack = 100ms;  // between the worker's look at the clock and the desktop's
+    Start();
+    desktop.Hang(true);
+    std::vector<Clock::time_point> made;
+    for (int i = 0; i < 6; ++i) {
+        made.push_back(Clock::now());
+        Press("p" + std::to_string(i), 0x200, made.back());
+        std::this_thread::sleep_for(100ms);
+    }
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(Done("p" + std::to_string(i)));
+
+    const auto handOvers = timed.HandOvers();
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        SCOPED_TRACE(name);
+        const Outcome outcome = *OutcomeOf(name);
+        EXPECT_TRUE(outcome.delivery == Delivery::TimedOut || outcome.delivery == Delivery::TooLate)
+            << DescribeDelivery(outcome.delivery);
+        EXPECT_LE(outcome.at, made[i] + timing.pressBound + kMargin);
+        int times = 0;
+        for (const auto& handOver : handOvers) {
+            if (Label(handOver.script) != name) continue;
+            ++times;
+            EXPECT_LE(handOver.at + handOver.bound, made[i] + timing.pressBound + kHandOverSlack);
+        }
+        EXPECT_EQ(times, outcome.delivery == Delivery::TimedOut ? 1 : 0);
+    }
+    EXPECT_TRUE(folders.TempFiles().empty());
+}
+
+// Stopping never waits for more than the hand-over under way; what is still queued is dropped.
+TEST_F(BridgeTest, StopWithAHandOverPendingOnAHungLumetra) {
+    timing.pressBound = 1000ms;
+    timing.listHandOver = 1000ms;
+    constexpr auto kMargin = 1000ms;
+    for (const bool press : {true, false}) {
+        SCOPED_TRACE(press ? "a press" : "an object-list script");
+        Start();
+        desktop.Hang(true);
+        const std::size_t before = timed.HandOvers().size();
+        if (press) {
+            Press("a");
+        } else {
+            Request();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return timed.HandOvers().size() == before + 1; }));
+        Press("b");
+        Request();
+        const auto stopping = Clock::now();
+        bridge->Stop();
+        EXPECT_LE(Clock::now() - stopping, 1000ms + kMargin);
+        EXPECT_FALSE(OutcomeOf("b"));
+        if (press) {
+            EXPECT_EQ(OutcomeOf("a")->delivery, Delivery::TimedOut);
+            EXPECT_TRUE(Answers().empty());
+        } else {
+            // The exchange's own waiter hears that it timed out; the one queued behind it nothing.
+            ASSERT_EQ(Answers().size(), 1u);
+            EXPECT_EQ(Answers()[0].delivery, Delivery::TimedOut);
+        }
+        bridge.reset();
+        desktop.Hang(false);
+        ClearRecords();
+    }
+}
+
+TEST_F(BridgeTest, ACallbackThatThrowsHarmsNoOther) {
+    Start();
+    lumetra.HoldPresses();
+    Press("a");
+    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 1; }));
+    PressJob throwing;
+    throwing.templateName = kSwitchToSceneTemplate;
+    throwing.window = 0x200;
+    throwing.madeAt = Clock::now();
+    throwing.onDone = [](Delivery) { throw std::runtime_error("press handler failed"); };
+    bridge->Press(std::move(throwing));
+    Press("b");
+    bridge->RequestObjectLists("", [](Delivery, const nlohmann::json&) { throw std::runtime_error("waiter failed"); });
+    Request();
+    lumetra.Release();
+    ASSERT_TRUE(Done("b"));
+    EXPECT_EQ(OutcomeOf("b")->delivery, Delivery::Taken);
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(Answers()[0].answer, Exchange(1));
+    EXPECT_TRUE(Idle());
+}
+
+}  // namespace
