@@ -1,21 +1,27 @@
 // Lumetra's answer to the object-list script, as the plugin meets it: a file in the temporary
-// folder, read by the output worker and handed through its callback to the plugin. Whatever the
-// file holds, the plugin does not fall over, the file is gone afterwards, and a key is rebound
-// only to the first listed name, and only when its own name is not listed.
+// folder, read by the bridge's look for the answer and handed to the plugin. Whatever the file
+// holds, the plugin does not fall over, the file is gone afterwards, and a key is rebound only to
+// the first listed name, and only when its own name is not listed.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "bridge/LumetraBridge.h"
 #include "bridge/ScriptOutput.h"
+#include "platform/Desktop.h"
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "text/JsonNesting.h"
+#include "thread/Timing.h"
 
 namespace {
 
@@ -35,15 +41,21 @@ const Kind kKinds[] = {
     {"com.example.other", ActionKind::Other},
 };
 
-// One plugin for the whole run, linked to a manager that never connects, so that every command
-// it sends is built and then dropped.
+// One plugin for the whole run, built as the plugin process builds it: on a desktop without
+// windows (so it never asks for a list on its own), linked to a manager that never connects, so
+// that every command it sends is built and then dropped. Never destroyed: its threads run until
+// the process ends.
+struct PluginParts {
+    const Timing timing;
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    LumetraBridge bridge{*desktop, {}, timing};  // no templates: nothing is ever handed over
+    ESDConnectionManager link{1, "fuzz", "registerPlugin"};
+    LumetraPlugin plugin{bridge, link, {}, timing};
+};
+
 LumetraPlugin& Plugin() {
-    static LumetraPlugin* const plugin = [] {
-        auto* created = new LumetraPlugin();
-        new ESDConnectionManager(1, "fuzz", "registerPlugin", created);
-        return created;
-    }();
-    return *plugin;
+    static PluginParts* const parts = new PluginParts();
+    return parts->plugin;
 }
 
 // The name the key must have afterwards, by the plugin's own list rules: what an inspector's
@@ -76,14 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string context = "fuzzed-key";
     // Only keys on a device are ever rebound: this one appears with its current binding.
     plugin.WillAppear(kind.action, context, {{"settings", {{"lm_object_name", current}}}}, "fuzz-device");
-    int callbacks = 0;
-    WaitForScriptOutput({takenScript, output, [&](const nlohmann::json& result) {
-                             ++callbacks;
-                             plugin.ReceiveObjectList(kind.action, context, autoSelect, result);
-                         }});
-
-    Require(callbacks == 1);
+    // The script is gone, taken: the first look gives the answer, whatever the file holds.
+    const auto now = std::chrono::steady_clock::now();
+    const std::optional<nlohmann::json> answer = LookForAnswer({takenScript, output, now}, now);
+    Require(answer.has_value());
     Require(!std::filesystem::exists(output));
+    plugin.ReceiveObjectList(kind.action, context, autoSelect, *answer);
     if (kind.kind != ActionKind::Other) {
         Require(plugin.LookupObjectName(kind.kind, context) == ExpectedBinding(text, kind.kind, autoSelect, current));
     }

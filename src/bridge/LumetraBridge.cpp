@@ -1,6 +1,6 @@
 #include "bridge/LumetraBridge.h"
 
-#include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "bridge/ScriptTemplate.h"
@@ -126,7 +126,7 @@ void LumetraBridge::Work() {
             exchange = std::move(started);
         } else {
             const Delivery delivery =
-                step.kind == WorkQueue::Step::Press ? HandOver(step.press, now) : Delivery::TooLate;
+                step.kind == WorkQueue::Step::Press ? HandOver(step.press) : Delivery::TooLate;
             try {
                 if (step.press.onDone) step.press.onDone(delivery);
             } catch (const std::exception& error) {
@@ -141,7 +141,7 @@ void LumetraBridge::Work() {
     }
 }
 
-Delivery LumetraBridge::HandOver(const PressJob& press, Clock::time_point now) {
+Delivery LumetraBridge::HandOver(const PressJob& press) {
     if (press.window == 0) return Delivery::NoLumetra;
     try {
         const std::string script =
@@ -149,9 +149,16 @@ Delivery LumetraBridge::HandOver(const PressJob& press, Clock::time_point now) {
         if (script.empty()) return Delivery::NoScript;
         const std::optional<std::filesystem::path> scriptFile = files.Write(script);
         if (!scriptFile) return Delivery::NotWritten;
-        // Whatever the press has left of its bound: it must not be taken after it has alerted.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + timing.pressBound - now);
-        return AnnounceScriptFile(desktop, press.window, *scriptFile, std::max(left, std::chrono::milliseconds(1)));
+        // Whatever the press has left of its bound, counted once the file is written (that may
+        // take a while): it must not be taken after it has alerted.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + timing.pressBound - Clock::now());
+        if (left <= std::chrono::milliseconds(0)) {
+            std::error_code ignored;
+            std::filesystem::remove(*scriptFile, ignored);
+            return Delivery::TooLate;
+        }
+        return AnnounceScriptFile(desktop, press.window, *scriptFile, left);
     } catch (const std::exception& error) {
         // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
         plugin_log::Warning(std::string("script file not written: ") + error.what());

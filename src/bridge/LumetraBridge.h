@@ -75,7 +75,7 @@ private:
     };
 
     void Work();
-    Delivery HandOver(const PressJob& press, Clock::time_point now);
+    Delivery HandOver(const PressJob& press);
     // Hands the object-list script over; an exchange to wait for, or nothing when the hand-over
     // failed (the waiters have then been told).
     std::optional<Exchange> StartExchange(std::vector<ListWaiter> waiters);

@@ -44,10 +44,11 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
         await session.lumetraCommand({ cmd: 'set_behaviour', slow_ms: 5000 });
         session.app.keyDown(session.app.key('outro'));
         session.app.keyUp(session.app.key('outro'));
-        // The press lights its key once the hand-over has returned: only then does Lumetra hold
-        // the script (killed before taking it, the plugin would rightly remove it).
-        await waitFor(session, () => session.app.key('outro').state === 1, 5000, 'the script handed over');
-        assert.ok(tempFiles(session).length > 0);
+        // Lumetra holds the script once its window has taken the announcement, which the stand-in
+        // does at once; killed before that, the plugin would rightly remove it. The key lights at
+        // the press itself, so the wait is for the file and a moment for the hand-over.
+        await waitFor(session, () => tempFiles(session).length > 0, 5000, 'the script written');
+        await sleep(500);
         assert.equal(session.app.key('outro').alerts.length, 0, 'Lumetra took the script');
         session.lumetra.child.kill('SIGKILL');
         await session.lumetra.exited;

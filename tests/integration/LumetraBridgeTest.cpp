@@ -22,6 +22,9 @@
 #include "support/TestFolders.h"
 #include "support/WaitUntil.h"
 
+// A namespace of its own: the unity build puts the suites into one file, and the plugin's suite
+// has a Lumetra stand-in of its own too.
+namespace bridge_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -316,7 +319,9 @@ TEST_F(BridgeTest, WhatBecameOfAPress) {
         EXPECT_EQ(OutcomeOf(c.name)->delivery, c.expected);
         EXPECT_EQ(desktop.TakeCopyData().size(), c.handedOver ? 1u : 0u);
         // Only a script Lumetra took is left for it.
-        if (c.tempFolderThere) EXPECT_EQ(folders.TempFiles().size(), c.expected == Delivery::Taken ? 1u : 0u);
+        if (c.tempFolderThere) {
+            EXPECT_EQ(folders.TempFiles().size(), c.expected == Delivery::Taken ? 1u : 0u);
+        }
         EXPECT_TRUE(Idle());
         std::filesystem::create_directories(folders.Temp());
     }
@@ -630,3 +635,4 @@ TEST_F(BridgeTest, ACallbackThatThrowsHarmsNoOther) {
 }
 
 }  // namespace
+}  // namespace bridge_test

@@ -28,8 +28,10 @@ struct Action {
     std::string expected;  // for Next
 };
 
-Action Press(const char* label, std::chrono::milliseconds madeAt) { return {Action::AddPress, label, "", madeAt}; }
-Action Waiter(const char* name, const char* tag) { return {Action::AddWaiter, name, tag}; }
+Action Press(const char* label, std::chrono::milliseconds madeAt) {
+    return {Action::AddPress, label, "", madeAt, false, ""};
+}
+Action Waiter(const char* name, const char* tag) { return {Action::AddWaiter, name, tag, {}, false, ""}; }
 Action Step(std::chrono::milliseconds at, const char* expected) { return {Action::Next, "", "", at, false, expected}; }
 Action StepDuringExchange(std::chrono::milliseconds at, const char* expected) {
     return {Action::Next, "", "", at, true, expected};

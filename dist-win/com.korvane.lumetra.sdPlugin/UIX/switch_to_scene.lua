@@ -1,0 +1,2 @@
+-- Makes the named scene Lumetra's current scene.
+lumetra.switch_scene("OBJECT_NAME")
