@@ -1,13 +1,18 @@
 # Entry points for people and CI. Every target installs what it is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build test demo package bench fuzz soak
+.PHONY: deps build check test demo package bench fuzz soak
 
 deps:
 	@scripts/install-deps.sh
 
 build: deps
 	@cmake --preset plain >/dev/null && cmake --build --preset plain
+
+# The inner loop: the plugin, the unit and the integration suites, built without unity batches so
+# that a touched file recompiles alone, and run. About a minute after a change to one file.
+check: deps
+	@cmake --preset check >/dev/null && cmake --build --preset check && ctest --preset check
 
 test: deps
 	@scripts/run-tests.sh

@@ -46,7 +46,7 @@ const Kind kKinds[] = {
 // that every command it sends is built and then dropped. Never destroyed: its threads run until
 // the process ends.
 struct PluginParts {
-    const Timing timing;
+    const Timing timing{};
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
     LumetraBridge bridge{*desktop, {}, timing};  // no templates: nothing is ever handed over
     ESDConnectionManager link{1, "fuzz", "registerPlugin"};

@@ -89,7 +89,7 @@ protected:
     SimProcess sim{{"--log", (temp.root.parent_path() / ("lumetra-sim-window-" + std::to_string(::getpid()) + ".log")).string()}};
     ControlClient control = sim.Connect();
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
-    const Timing timing;
+    const Timing timing{};
     std::mutex answersMutex;
     std::vector<Delivery> deliveries;  // guarded by answersMutex
     std::vector<json> answers;         // guarded by answersMutex

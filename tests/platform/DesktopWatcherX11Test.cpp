@@ -70,7 +70,7 @@ protected:
     std::optional<LumetraWindow> lumetra;
     Reports reports;
     const std::unique_ptr<platform::Desktop> backend = platform::OpenDesktop();
-    const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();  // goes before `reports`
+    const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();  // stopped before `reports` goes
     int seen = 0;
 };
 
