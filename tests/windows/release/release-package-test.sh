@@ -20,7 +20,7 @@ echo "left by release-package-test.sh" >"$build/bundle/$uuid.sdPlugin/left-by-a-
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package=$uuid-$version.streamDeckPlugin
-[ "$(ls "$work/dist")" = "$(printf '%s\n' SHA256SUMS "$package")" ] || {
+[ "$(LC_ALL=C ls "$work/dist")" = "$(printf '%s\n' "$package" SHA256SUMS | LC_ALL=C sort)" ] || {
     echo "FAIL: dist holds $(ls "$work/dist" | tr '\n' ' '), not SHA256SUMS and $package"
     exit 1
 }
