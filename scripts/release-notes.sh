@@ -4,7 +4,12 @@
 # usage: release-notes.sh VERSION [CHANGELOG]   (CHANGELOG: default the repository's CHANGELOG.md)
 set -euo pipefail
 version=$1
-changelog=${2:-$(dirname "$0")/../CHANGELOG.md}
+if [ $# -ge 2 ]; then
+    changelog=$(realpath "$2")
+else
+    changelog=CHANGELOG.md
+fi
+cd "$(dirname "$0")/.."
 
 notes=$(awk -v version="$version" '
     index($0, "## [" version "]") == 1 { found = 1; next }
