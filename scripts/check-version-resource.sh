@@ -18,17 +18,16 @@ if ! grep -q '^1 VERSIONINFO' <<<"$rc"; then
     exit 1
 fi
 
-manifest_field() {
-    node -e 'const m = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-             process.stdout.write(String(m[process.argv[2]] ?? ""))' "$manifest" "$1"
-}
 string_value() { sed -n "s/^ *VALUE \"$1\", \"\(.*\)\"\$/\1/p" <<<"$rc"; }
 number_value() { sed -n "s/^ *$1 //p" <<<"$rc" | tr -d ' ' | tr , .; }
 
-version=$(manifest_field Version)
-name=$(manifest_field Name)
-author=$(manifest_field Author)
-code_path=$(manifest_field CodePathWin)
+{
+    IFS= read -r version
+    IFS= read -r name
+    IFS= read -r author
+    IFS= read -r code_path
+} < <(node -e 'const m = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+               for (const key of ["Version", "Name", "Author", "CodePathWin"]) console.log(String(m[key] ?? ""))' "$manifest")
 copyright=$(grep -m1 '^Copyright ' "$license" || true)
 
 faults=()
