@@ -133,8 +133,9 @@ TEST(PluginLog, StartLineEntriesAndForwardedWarnings) {
     ASSERT_EQ(lines.size(), 4u);
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
     std::smatch start;
-    EXPECT_TRUE(std::regex_match(lines[0], start, std::regex(time + R"(INFO started: version (\S+), process id )" +
-                                                             std::to_string(getpid()))))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], start,
+        std::regex(time + R"(INFO started: version (\S+), process id )" + std::to_string(getpid()))))
         << lines[0];
     // The version in the log is the one the Stream Deck application shows: the manifest's.
     const nlohmann::json manifest =
