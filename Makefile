@@ -1,7 +1,7 @@
 # Entry points for people and CI. Every target installs what it is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build check test demo package bench fuzz soak
+.PHONY: deps build check test demo release bench fuzz soak
 
 deps:
 	@scripts/install-deps.sh
@@ -20,8 +20,10 @@ test: deps
 demo: build
 	@scripts/demo.sh
 
-package: deps
-	@scripts/package.sh
+# From a clean checkout: dist/com.korvane.lumetra-<version>.streamDeckPlugin, dist/SHA256SUMS and
+# the version's release notes (docs/releasing.md).
+release: deps
+	@scripts/release.sh
 
 # The benchmarks need an X display: each run gets a private Xvfb. About 10 minutes, with the
 # side-by-side run against the Node.js SDK peer; the table lands in build/bench-results/table.md.

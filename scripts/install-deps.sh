@@ -19,6 +19,8 @@ packages=(
     librsvg2-bin chromium fonts-noto-cjk
     # Windows: the MinGW-w64 cross build (GoogleTest from source) and its tests under Wine
     g++-mingw-w64-x86-64-posix googletest wine64
+    # the release: the package's list of files is checked
+    unzip
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Everything CI runs, preset by preset (CMakePresets.json): the native suites in a plain build,
 # under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer; the fuzz
-# targets' kept inputs and 15 s of fuzzing each; the Windows cross build with its tests under Wine
-# and the bundle's validation. The browser tests run in the plain preset. Any failure or
-# sanitizer report fails.
+# targets' kept inputs and 15 s of fuzzing each; the Windows cross build with its tests under Wine,
+# the bundle's validation, its version resource and a release package packed from the build. The
+# browser tests run in the plain preset. Any failure or sanitizer report fails.
 # usage: run-tests.sh [PRESET...]  (default: all, in this order; windows-cross needs plain's bin/)
 # LUMETRA_BUILD_TAG=-x puts the build folders at build-x, build-x-asan, ... instead.
 set -euo pipefail

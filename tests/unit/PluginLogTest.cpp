@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -132,9 +133,15 @@ TEST(PluginLog, StartLineEntriesAndForwardedWarnings) {
     const std::vector<std::string> lines = Lines(folder / "com.korvane.lumetra.0.log");
     ASSERT_EQ(lines.size(), 4u);
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(time + R"(INFO started: version \d+\.\d+\.\d+\.\d+, process id )" +
-                                                      std::to_string(getpid()))))
+    std::smatch start;
+    EXPECT_TRUE(std::regex_match(
+        lines[0], start,
+        std::regex(time + R"(INFO started: version (\S+), process id )" + std::to_string(getpid()))))
         << lines[0];
+    // The version in the log is the one the Stream Deck application shows: the manifest's.
+    const nlohmann::json manifest =
+        nlohmann::json::parse(test_folders::ReadFile(fs::path(LUMETRA_BUNDLE_DIR) / "manifest.json"));
+    EXPECT_EQ(start.str(1), manifest.at("Version").get<std::string>()) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(time + "INFO Lumetra found"))) << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(time + R"(WARNING event "keyDown" failed: bad)"))) << lines[2];
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(time + R"(ERROR two\\nlines)"))) << lines[3];
