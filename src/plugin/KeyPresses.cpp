@@ -36,7 +36,10 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
 
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
                              const PressReaction& reaction) {
+    // What the key shows at once goes first; what becomes of the script follows when the bridge
+    // has handed it over.
     if (reaction.alert) outbound.ShowAlert(context);
+    if (reaction.state) outbound.SetState(*reaction.state, context);
     if (reaction.script) {
         PressJob press;
         press.templateName = reaction.script->templateName;
@@ -49,7 +52,6 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
         };
         bridge.Press(std::move(press));
     }
-    if (reaction.state) outbound.SetState(*reaction.state, context);
 }
 
 LumetraPlugin::PressSnapshot LumetraPlugin::SnapshotFor(ActionKind kind, const std::string& context) {
