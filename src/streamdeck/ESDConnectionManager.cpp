@@ -17,6 +17,12 @@ void ESDConnectionManager::Run(ESDBasePlugin& eventTarget) {
         webSocketClient.clear_access_channels(websocketpp::log::alevel::all);
         webSocketClient.clear_error_channels(websocketpp::log::elevel::all);
         webSocketClient.init_asio();
+        // Each command is a small frame that should leave at once, not wait for the
+        // acknowledgement of the one before it: a page of titles would otherwise trickle out.
+        webSocketClient.set_socket_init_handler([](websocketpp::connection_hdl, asio::ip::tcp::socket& socket) {
+            asio::error_code ignored;
+            socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        });
 
         using websocketpp::lib::placeholders::_1;
         using websocketpp::lib::placeholders::_2;
