@@ -1,6 +1,7 @@
 #include "streamdeck/ESDConnectionManager.h"
 
 #include <exception>
+#include <utility>
 
 #include "log/PluginLog.h"
 #include "streamdeck/EventDispatch.h"
@@ -45,7 +46,9 @@ void ESDConnectionManager::Run(ESDBasePlugin& eventTarget) {
 
         connectionHandle = connection->get_handle();
         webSocketClient.connect(connection);
+        loopThread = std::this_thread::get_id();
         webSocketClient.run();
+        loopThread = std::thread::id();
     } catch (const websocketpp::exception& exception) {
         // The link is over either way; the process ends when Run returns.
         plugin_log::Error(std::string("Stream Deck connection failed: ") + exception.what());
@@ -78,7 +81,33 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl, WebSocketClien
     }
 }
 
-void ESDConnectionManager::Send(const std::string& text) {
+void ESDConnectionManager::Send(std::string text) {
+    if (loopThread.load() == std::this_thread::get_id()) {
+        SendOutbox();  // what other threads queued first: the order in which texts came stays
+        SendNow(text);
+        return;
+    }
+    // Before the loop runs, or after it has ended, there is no open connection to send on.
+    if (loopThread.load() == std::thread::id()) return;
+    bool first;
+    {
+        const std::lock_guard<std::mutex> lock(outboxMutex);
+        first = outbox.empty();
+        outbox.push_back(std::move(text));
+    }
+    if (first) asio::post(webSocketClient.get_io_service(), [this] { SendOutbox(); });
+}
+
+void ESDConnectionManager::SendOutbox() {
+    std::vector<std::string> texts;
+    {
+        const std::lock_guard<std::mutex> lock(outboxMutex);
+        texts.swap(outbox);
+    }
+    for (const std::string& text : texts) SendNow(text);
+}
+
+void ESDConnectionManager::SendNow(const std::string& text) {
     websocketpp::lib::error_code ignored;
     webSocketClient.send(connectionHandle, text, websocketpp::frame::opcode::text, ignored);
 }

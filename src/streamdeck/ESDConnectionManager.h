@@ -2,9 +2,13 @@
 // The one WebSocket connection to the Stream Deck application: registration, inbound dispatch,
 // and the outbound commands, which any thread may call.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
@@ -36,7 +40,12 @@ private:
     void OnFail(WebSocketClient* client, websocketpp::connection_hdl handle);
     void OnClose(WebSocketClient* client, websocketpp::connection_hdl handle);
     void OnMessage(websocketpp::connection_hdl handle, WebSocketClient::message_ptr message);
-    void Send(const std::string& text);
+    // Every write to the connection happens on the event loop's thread: websocketpp's connection
+    // changes its state there without the lock its send reads it under. Texts from other threads
+    // wait in the outbox, and one wake of the loop sends all that piled up.
+    void Send(std::string text);
+    void SendOutbox();
+    void SendNow(const std::string& text);
 
     int32_t port;
     std::string pluginUUID;
@@ -44,4 +53,7 @@ private:
     websocketpp::connection_hdl connectionHandle;
     WebSocketClient webSocketClient;
     ESDBasePlugin* plugin = nullptr;  // set by Run, before the event loop starts
+    std::atomic<std::thread::id> loopThread{};  // while the event loop runs
+    std::mutex outboxMutex;
+    std::vector<std::string> outbox;  // guarded by outboxMutex
 };
