@@ -1,6 +1,7 @@
 #include "bridge/LumetraBridge.h"
 
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "bridge/ScriptTemplate.h"
@@ -36,6 +37,10 @@ LumetraBridge::~LumetraBridge() { Stop(); }
 void LumetraBridge::Stop() {
     if (watcher) watcher->Stop();
     worker.Stop();
+    // The worker is gone: its answer files that have come go too.
+    for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
+    givenUp.clear();
+    if (exchange) RemoveAnswerFile(exchange->wait);
 }
 
 AppWindowInfo LumetraBridge::ReadState() {
@@ -80,6 +85,19 @@ void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer) {
     worker.Wake();
 }
 
+bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
+    const Clock::time_point until = Clock::now() + bound;
+    for (;;) {
+        {
+            StoppableWorker::Lock lock = worker.Hold();
+            if (worker.Stopped(lock)) return !queue.HasPresses();
+            if (!busy && !queue.HasPresses()) return true;
+        }
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 bool LumetraBridge::Idle() {
     StoppableWorker::Lock lock = worker.Hold();
     return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters();
@@ -87,17 +105,37 @@ bool LumetraBridge::Idle() {
 
 void LumetraBridge::Work() {
     StoppableWorker::Lock lock = worker.Hold();
+    busy = true;
+    lock.unlock();
+    // What an earlier run left behind, before this one writes anything.
+    if (const int removed = files.RemoveLeftovers(timing.leftoverAge)) {
+        plugin_log::Info("removed " + std::to_string(removed) + " script files left over in the temporary folder");
+    }
+    lock.lock();
+    busy = false;
     while (!worker.Stopped(lock)) {
         const Clock::time_point now = Clock::now();
         // The answer is looked for between presses, never ahead of one.
         if (exchange && !queue.HasPresses()) {
             busy = true;
             lock.unlock();
-            const std::optional<nlohmann::json> answer = LookForAnswer(exchange->wait, now);
+            std::optional<nlohmann::json> answer = LookForAnswer(exchange->wait, now);
+            bool late = false;
+            // An exchange given up may still be answered: that answer is as good for whoever
+            // waits now.
+            if (!answer || answer->is_null()) {
+                if (std::optional<nlohmann::json> lateAnswer = TakeLateAnswer(now)) {
+                    late = true;
+                    answer = std::move(lateAnswer);
+                }
+            }
             lock.lock();
             busy = false;
             if (answer) {
                 std::vector<ListWaiter> waiters = std::move(exchange->waiters);
+                // Given up or served by another's answer: its own answer file is removed when it
+                // comes.
+                if (late || answer->is_null()) givenUp.push_back({exchange->wait, now + timing.leftoverAge});
                 exchange.reset();
                 busy = true;
                 lock.unlock();
@@ -151,8 +189,8 @@ Delivery LumetraBridge::HandOver(const PressJob& press) {
         if (!scriptFile) return Delivery::NotWritten;
         // Whatever the press has left of its bound, counted once the file is written (that may
         // take a while): it must not be taken after it has alerted.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + timing.pressBound - Clock::now());
+        const auto bound = press.bound.count() > 0 ? press.bound : timing.pressBound;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + bound - Clock::now());
         if (left <= std::chrono::milliseconds(0)) {
             std::error_code ignored;
             std::filesystem::remove(*scriptFile, ignored);
@@ -166,7 +204,28 @@ Delivery LumetraBridge::HandOver(const PressJob& press) {
     }
 }
 
+std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point now) {
+    std::optional<nlohmann::json> found;
+    for (auto it = givenUp.begin(); it != givenUp.end();) {
+        std::optional<nlohmann::json> answer = ::TakeLateAnswer(it->wait);
+        if (answer || now >= it->forgetAt) {
+            it = givenUp.erase(it);
+        } else {
+            ++it;
+        }
+        if (answer && !answer->is_null() && !found) found = std::move(answer);
+    }
+    return found;
+}
+
 std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
+    // No answer file outlives its exchange: what came for one given up goes now.
+    for (auto it = givenUp.begin(); it != givenUp.end();) {
+        RemoveAnswerFile(it->wait);
+        std::error_code error;
+        const bool mayStillCome = std::filesystem::exists(it->wait.scriptFile, error);
+        it = mayStillCome && Clock::now() < it->forgetAt ? std::next(it) : givenUp.erase(it);
+    }
     Delivery delivery = Delivery::NoLumetra;
     try {
         const platform::WindowHandle window = LatestState().window;

@@ -20,6 +20,8 @@ struct PressJob {
     Placeholders values;
     platform::WindowHandle window = 0;  // the window the press was decided on
     std::chrono::steady_clock::time_point madeAt;
+    // How long it may wait from `madeAt`; zero: Timing::pressBound.
+    std::chrono::milliseconds bound{0};
     std::function<void(Delivery)> onDone;  // called once, on the worker's thread
 };
 
