@@ -23,7 +23,8 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
 }
 
 void LumetraPlugin::RefreshObjectLists() {
-    bridge.RequestObjectLists("", [this](Delivery, const nlohmann::json& answer) {
+    // Named, so that refreshes asked for while one waits make one.
+    bridge.RequestObjectLists("latest lists", [this](Delivery, const nlohmann::json& answer) {
         if (!answer.is_null()) latestObjectLists.Remember(answer);
     });
 }

@@ -196,6 +196,11 @@ TEST_F(Plugin, SceneKeyPressSwitchesTheSceneAndLightsTheKey) {
 }
 
 TEST_F(Plugin, HotkeyPressAndReleaseSendTwoScriptsWithEscapedNames) {
+    // Lumetra has the hotkey: its lists are asked for as its window is found, and a press of a
+    // name they lack would alert.
+    lumetra.SetObjects({{"scenes", {"Intro"}}, {"hotkeys", {"PRESSURE \"x\" \\"}}, {"outputs", json::array()}});
+    plugin->RequestObjectList(kHotkey, "other", false);
+    Flush();
     plugin->DidReceiveSettings(kHotkey, "h", Settings("PRESSURE \"x\" \\"), "dev");
     plugin->KeyDown(kHotkey, "h", json::object(), "dev");
     plugin->KeyUp(kHotkey, "h", json::object(), "dev");
