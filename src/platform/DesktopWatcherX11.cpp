@@ -62,7 +62,8 @@ public:
             }
             bool changed = false;
             if (wanted != failed) failed = XCB_WINDOW_NONE;
-            if (wanted != watched && wanted != failed) changed = Watch(static_cast<xcb_window_t>(wanted));
+            const bool triedInVain = failed != XCB_WINDOW_NONE && wanted == failed;
+            if (wanted != watched && !triedInVain) changed = Watch(static_cast<xcb_window_t>(wanted));
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
                 changed = Concerns(*event) || changed;
                 Forget(*event);
