@@ -459,10 +459,13 @@ TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
     ShowLumetra("");
     plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
     ShowLumetra("Elsewhere - Lumetra");
+    // The lists asked for as Lumetra's window appeared come first.
+    Flush();
+    const int asked = lumetra.ListRequests();
     lumetra.SetListDelay(300ms);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
-    test_support::WaitUntil([&] { return lumetra.ListRequests() != 0; });
-    ASSERT_EQ(lumetra.ListRequests(), 1) << "the refresh must be in flight";
+    test_support::WaitUntil([&] { return lumetra.ListRequests() != asked; });
+    ASSERT_EQ(lumetra.ListRequests(), asked + 1) << "the refresh must be in flight";
 
     plugin->WillDisappear(kScene, "s", json::object(), "dev");
     // Counted without waiting: the answer is still on its way.
@@ -668,6 +671,64 @@ TEST_F(Plugin, WithLumetraClosedADialSaysSoAndItsPushesAndTurnsAlert) {
     EXPECT_TRUE(TakeScripts().empty());
     EXPECT_EQ(SentFor("d", "showAlert").size(), 3u);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "d"), "Intro");
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that arrive for a key or a dial after it went (an inspector still open as the page
+// turns, settings in flight) bind nothing, so nothing is ever sent to it again; appearing again,
+// it takes them as before.
+TEST_F(Plugin, AGoneKeyOrDialTakesNoSettings) {
+    struct Case {
+        const char* action;
+        bool dial;
+        bool fromInspector;
+    };
+    const Case cases[] = {{kScene, false, false}, {kScene, false, true}, {kOutput, false, true},
+                          {kOutput, true, false}, {kHotkey, true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string context = "gone" + std::to_string(n++);
+        SCOPED_TRACE(context);
+        plugin->WillAppear(c.action, context, c.dial ? DialAppearance("Stream") : Settings("Stream"), "dev");
+        plugin->WillDisappear(c.action, context, json::object(), "dev");
+        const auto sentBefore = SentFor(context).size();
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.fromInspector) {
+                plugin->SendToPlugin(c.action, context, {{"lm_object_name", "Record"}}, "dev");
+            } else {
+                plugin->DidReceiveSettings(c.action, context, Settings("Record"), "dev");
+            }
+        }
+        Sweep();
+        EXPECT_EQ(SentFor(context).size(), sentBefore);
+        EXPECT_EQ(plugin->LookupObjectName(GetActionKind(c.action), context), "");
+
+        plugin->WillAppear(c.action, context, c.dial ? DialAppearance("Stream") : Settings("Stream"), "dev");
+        plugin->DidReceiveSettings(c.action, context, Settings("Record"), "dev");
+        EXPECT_EQ(plugin->LookupObjectName(GetActionKind(c.action), context), "Record");
+    }
+}
+
+// A hotkey held through a key or a dial is let go when that key or dial goes, and when the plugin
+// stops (the link has ended); one already released is not released again.
+TEST_F(Plugin, HeldHotkeysAreReleasedWhenTheirKeyGoesAndAtTheEnd) {
+    plugin->WillAppear(kHotkey, "key", Settings("Mute"), "dev");
+    plugin->WillAppear(kHotkey, "dial", DialAppearance("Talk"), "dev");
+    plugin->WillAppear(kHotkey, "tapped", DialAppearance("Tap"), "dev");
+    plugin->KeyDown(kHotkey, "key", json::object(), "dev");
+    plugin->DialDown(kHotkey, "dial", json::object(), "dev");
+    plugin->TouchTap(kHotkey, "tapped", json::object(), "dev");
+    ASSERT_EQ(TakeScripts().size(), 4u);
+
+    plugin->WillDisappear(kHotkey, "key", json::object(), "dev");
+    plugin->WillDisappear(kHotkey, "tapped", json::object(), "dev");
+    EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_hotkey("Mute", "false" == "true"))"});
+
+    plugin->Stop();
+    EXPECT_EQ(lumetra.TakeScripts(), Events{R"(lumetra.set_hotkey("Talk", "false" == "true"))"});
 }
 
 }  // namespace
