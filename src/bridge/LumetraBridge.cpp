@@ -150,6 +150,18 @@ void LumetraBridge::Work() {
         if (step.kind == WorkQueue::Step::Nothing) {
             if (exchange) {
                 worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
+            } else if (!givenUp.empty()) {
+                // Nobody waits for a list: an answer that comes for an exchange given up is only
+                // removed, and looked for less often.
+                worker.WaitUntil(lock, Clock::now() + timing.answerPoll * 20,
+                                 [&] { return queue.HasPresses() || queue.HasListWaiters(); });
+                if (!worker.Stopped(lock) && !queue.HasPresses() && !queue.HasListWaiters()) {
+                    busy = true;
+                    lock.unlock();
+                    TakeLateAnswer(Clock::now());
+                    lock.lock();
+                    busy = false;
+                }
             } else {
                 worker.Wait(lock, [&] { return queue.HasPresses() || queue.HasListWaiters(); });
             }

@@ -43,6 +43,9 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
                              const PressReaction& reaction) {
     if (reaction.alert) outbound.ShowAlert(context);
+    // The state before the script is queued: the worker may report a failed hand-over (an alert)
+    // at once, and the key must light before it says that the press failed.
+    if (reaction.state) outbound.SetState(*reaction.state, context);
     if (reaction.script) {
         PressJob press;
         press.templateName = reaction.script->templateName;
@@ -55,7 +58,6 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
         };
         bridge.Press(std::move(press));
     }
-    if (reaction.state) outbound.SetState(*reaction.state, context);
 }
 
 LumetraPlugin::PressSnapshot LumetraPlugin::SnapshotFor(ActionKind kind, const std::string& context) {

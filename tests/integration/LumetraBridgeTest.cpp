@@ -519,10 +519,9 @@ TEST_F(BridgeTest, ALateAnswerServesWhoeverWaitsThenAndLeavesNoFile) {
     ASSERT_TRUE(Answered(2));
     EXPECT_TRUE(Answers()[1].answer.contains("exchange")) << Answers()[1].answer;
 
-    // The next exchange takes away whatever came for the one given up.
+    // Whatever comes for an exchange given up goes as it comes, or at the next exchange.
     Request("third");
     ASSERT_TRUE(Answered(3));
-    ASSERT_TRUE(Idle());
     EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles().empty(); })) << testing::PrintToString(folders.TempFiles());
 }
 

@@ -108,6 +108,10 @@ protected:
         plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, StripWords{}, timing);
         // The timer's first sweep, which runs at once: from then on the tests sweep themselves.
         ASSERT_TRUE(test_support::WaitUntil([&] { return bridge->LatestState().window != 0; }));
+        // Its end too (one sweep at a time), so that it never meets a test's first keys; with no
+        // key yet, this sweep sends nothing.
+        Sweep();
+        Flush();
     }
 
     void Stop() {
@@ -222,9 +226,11 @@ TEST_F(Plugin, OutputKeyAsksForTheOppositeOfWhatItShows) {
 }
 
 TEST_F(Plugin, AnUnboundKeyStillSendsItsScriptWithAnEmptyName) {
+    Flush();  // the lists asked for as Lumetra's window was found
     plugin->KeyDown(kScene, "unbound", json::object(), "dev");
     EXPECT_EQ(TakeScripts(), Events{"lumetra.switch_scene(\"\")"});
-    EXPECT_EQ(EventsFor("unbound"), Events{"setState 1"});
+    // Lumetra lists no scene of that name.
+    EXPECT_EQ(EventsFor("unbound"), (Events{"setState 1", "showAlert"}));
 }
 
 TEST_F(Plugin, WithoutLumetraAPressOnlyShowsAnAlert) {
@@ -542,10 +548,12 @@ TEST_F(Plugin, AnInspectorIsToldWhenLumetraRefusesScripts) {
 }
 
 TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsTheScript) {
-    // No list known yet: nothing to judge by.
+    // Lumetra's lists are asked for as its window is found: a key bound before any appeared is
+    // judged on them already (Lumetra started after the keys, at login).
+    Flush();
     plugin->DidReceiveSettings(kScene, "early", Settings("Gone"), "dev");
     plugin->KeyDown(kScene, "early", {{"state", 0}}, "dev");
-    EXPECT_TRUE(SentFor("early", "showAlert").empty());
+    EXPECT_EQ(SentFor("early", "showAlert").size(), 1u);
 
     plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");  // brings Lumetra's lists
     plugin->WillAppear(kScene, "there", Settings("Intro"), "dev");
