@@ -1,5 +1,6 @@
 #include "bridge/LumetraBridge.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -77,10 +78,10 @@ void LumetraBridge::Press(PressJob press) {
     worker.Wake();
 }
 
-void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer) {
+void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer, bool background) {
     {
         StoppableWorker::Lock lock = worker.Hold();
-        queue.AddListWaiter({std::move(name), std::move(onAnswer)});
+        queue.AddListWaiter({std::move(name), std::move(onAnswer), background});
     }
     worker.Wake();
 }
@@ -232,11 +233,19 @@ std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point no
 
 std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
     // No answer file outlives its exchange: what came for one given up goes now.
+    bool scriptHeld = false;
     for (auto it = givenUp.begin(); it != givenUp.end();) {
         RemoveAnswerFile(it->wait);
         std::error_code error;
         const bool mayStillCome = std::filesystem::exists(it->wait.scriptFile, error);
+        scriptHeld = scriptHeld || mayStillCome;
         it = mayStillCome && Clock::now() < it->forgetAt ? std::next(it) : givenUp.erase(it);
+    }
+    const bool onlyBackground =
+        std::all_of(waiters.begin(), waiters.end(), [](const ListWaiter& waiter) { return waiter.background; });
+    if (scriptHeld && onlyBackground) {
+        Answer(waiters, Delivery::Taken, nullptr);
+        return std::nullopt;
     }
     Delivery delivery = Delivery::NoLumetra;
     try {

@@ -55,8 +55,10 @@ public:
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
     // by that one exchange. A waiter of the same non-empty `name` still waiting is replaced. Any
-    // thread; never waits.
-    void RequestObjectLists(std::string name, ListAnswer onAnswer);
+    // thread; never waits. An exchange only for `background` waiters is not started while Lumetra
+    // still holds the script of an exchange given up (they get JSON null): a Lumetra that takes no
+    // scripts would otherwise gather one every few seconds.
+    void RequestObjectLists(std::string name, ListAnswer onAnswer, bool background = false);
 
     // Waits, at most `bound`, until every press queued so far has been handed over or given up;
     // says whether they all were. For the end, so that last releases go out before Stop.

@@ -10,6 +10,8 @@ void WorkQueue::AddListWaiter(ListWaiter waiter) {
     const auto same = std::find_if(waiters.begin(), waiters.end(),
                                    [&](const ListWaiter& waiting) { return waiting.name == waiter.name; });
     if (same != waiters.end()) {
+        // Whoever waits in earnest still does.
+        waiter.background = waiter.background && same->background;
         *same = std::move(waiter);
     } else {
         waiters.push_back(std::move(waiter));

@@ -31,6 +31,9 @@ using ListAnswer = std::function<void(Delivery delivery, const nlohmann::json& a
 struct ListWaiter {
     std::string name;
     ListAnswer onAnswer;
+    // Only keeping lists fresh: not worth another script while Lumetra still holds one it was
+    // given for an exchange given up.
+    bool background = false;
 };
 
 class WorkQueue {

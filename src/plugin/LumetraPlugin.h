@@ -100,7 +100,7 @@ private:
     // Moves a dial's binding `ticks` places through `list` and shows it.
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
     // Asks Lumetra for its lists, only to remember them.
-    void RefreshObjectLists();
+    void RefreshObjectLists(bool background = false);
     bool AnyVisible();
     // Lumetra's state with its title read against the names Lumetra listed last, when it has.
     AppWindowInfo ReadWithListedNames(AppWindowInfo info);

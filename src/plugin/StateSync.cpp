@@ -22,7 +22,7 @@ void LumetraPlugin::SyncKeyStates() {
     sweptWindow = info.window;
     if (info.window != 0 && (newWindow || (now - listsAskedAt >= timing.listRefresh && AnyVisible()))) {
         listsAskedAt = now;
-        RefreshObjectLists();
+        RefreshObjectLists(!newWindow);
     }
     {
         std::lock_guard<std::mutex> lock(sceneRegistry.mutex);
