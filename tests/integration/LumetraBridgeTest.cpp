@@ -525,6 +525,29 @@ TEST_F(BridgeTest, ALateAnswerServesWhoeverWaitsThenAndLeavesNoFile) {
     EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles().empty(); })) << testing::PrintToString(folders.TempFiles());
 }
 
+// While Lumetra still holds the script of an exchange given up, a refresh only to keep the lists
+// fresh hands nothing over (it would only gather behind the first); anyone else still gets one.
+TEST_F(BridgeTest, ABackgroundRefreshWaitsForAScriptLumetraStillHolds) {
+    timing.answerWait = 200ms;
+    Start();
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    ASSERT_EQ(HandedOver(), Names{"lists"});
+
+    bridge->RequestObjectLists("background", [this](Delivery delivery, const nlohmann::json& answer) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers.push_back({delivery, answer});
+    }, true);
+    ASSERT_TRUE(Answered(2));
+    EXPECT_TRUE(Answers()[1].answer.is_null());
+    EXPECT_EQ(HandedOver(), Names{"lists"});
+
+    Request();
+    ASSERT_TRUE(Answered(3));
+    EXPECT_EQ(HandedOver(), (Names{"lists", "lists"}));
+}
+
 // Script and answer files an earlier run left behind (ours: "lmsd<n>.lua", older than the
 // leftover age) go when the bridge starts; anything else stays.
 TEST_F(BridgeTest, LeftoversOfEarlierRunsGoAtStart) {
