@@ -25,7 +25,7 @@ demo: build
 release: deps
 	@scripts/release.sh
 
-# The benchmarks need an X display: each run gets a private Xvfb. About 10 minutes, with the
+# The benchmarks need an X display: each run gets a private Xvfb. About 15 minutes, with the
 # side-by-side run against the Node.js SDK peer; the table lands in build/bench-results/table.md.
 bench: build
 	@bench/run-bench.sh build

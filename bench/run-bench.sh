@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# make bench: the window scan and hot-path benchmarks, our latencies, and the side-by-side run
-# against the Node.js SDK peer (3 pairs of 60 s), each on a private Xvfb; then the table.
-# usage: bench/run-bench.sh BUILD_DIR   (results in BUILD_DIR/bench-results/)
+# make bench: the window scan and hot-path benchmarks, our latencies, a busy or hung Lumetra, and
+# the side-by-side run against the Node.js SDK peer and the bare peer (3 rounds of 60 s each),
+# each on a private Xvfb; then the table.
+# usage: bench/run-bench.sh BUILD_DIR [BEFORE_BIN]   (results in BUILD_DIR/bench-results/)
+# BEFORE_BIN: the bin folder of an older build (lumetra-plugin, lumetra-sim, desktop-clutter) whose
+# busy-Lumetra figures the table shows beside this build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
+before=${2:-}
 bin=$build/bin
 out=$build/bench-results
 mkdir -p "$out"
@@ -19,8 +23,15 @@ echo "== hot paths"
 "$bin/bench_hot_paths" --benchmark_out="$out/hot_paths.json" --benchmark_out_format=json
 echo "== our latencies"
 "$xvfb" node bench/driver/latencies.js --bin "$bin" --out "$out/latencies.json"
-echo "== side by side with the peer: ours, peer, ours, peer, ours, peer (about 7 minutes)"
-"$xvfb" node bench/driver/side-by-side.js --bin "$bin" --pairs 3 --seconds 60 --out "$out/side-by-side.json"
+echo "== a busy or hung Lumetra (3 repetitions)"
+"$xvfb" node bench/driver/busy-lumetra.js --bin "$bin" --reps 3 --out "$out/busy-lumetra.json"
+rm -f "$out/busy-lumetra-before.json"
+if [ -n "$before" ]; then
+    echo "== the same against $before"
+    "$xvfb" node bench/driver/busy-lumetra.js --bin "$before" --reps 3 --out "$out/busy-lumetra-before.json"
+fi
+echo "== side by side with the peer and the bare peer: ours, peer, bare, three times (about 10 minutes)"
+"$xvfb" node bench/driver/side-by-side.js --bin "$bin" --pairs 3 --seconds 60 --peers sdk,bare --out "$out/side-by-side.json"
 
 {
     echo "## make bench, $(date -u '+%Y-%m-%d %H:%M UTC')"

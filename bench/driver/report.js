@@ -1,6 +1,6 @@
 // The table of `make bench`: reads the JSON that the benchmarks and drivers wrote into one folder
 // and prints Markdown: the side-by-side figures pair by pair with their ratios and medians, the
-// goals, our latencies, the window scan and the hot paths.
+// goals, our latencies, a busy or hung Lumetra, the window scan and the hot paths.
 // node bench/driver/report.js FOLDER
 
 import { existsSync, readFileSync } from 'node:fs';
@@ -41,11 +41,29 @@ if (runs) {
         const met = goal === null ? '' : middle <= goal ? 'yes' : 'no';
         lines.push(`| ${name} | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
     }
+    // The bare peer (side-by-side.js --peers sdk,bare): the SDK's frames alone, no window read.
+    if (runs.some((run) => run.plugin === 'bare')) {
+        for (const [name, value, digits, goal] of metrics.filter(([name]) => name.startsWith('CPU') || name.startsWith('setState'))) {
+            const ratios = [];
+            const cells = pairs.map((pair) => {
+                const ours = runs.find((run) => run.pair === pair && run.plugin === 'ours');
+                const bare = runs.find((run) => run.pair === pair && run.plugin === 'bare');
+                if (!bare) return '–';
+                const ratio = value(ours) / value(bare);
+                ratios.push(ratio);
+                return `${fixed(value(ours), digits)} / ${fixed(value(bare), digits)} = ${fixed(ratio, 3)}`;
+            });
+            const middle = median(ratios);
+            const goalText = goal === null ? '' : `≤ 1/${Math.round(1 / goal)} (${fixed(goal, 3)})`;
+            const met = goal === null ? '' : middle <= goal ? 'yes' : 'no';
+            lines.push(`| ${name}, ours / bare peer (no window read) | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
+        }
+    }
     const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.cpuSeconds, 2)} s CPU, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
     const ours = runs.filter((run) => run.plugin === 'ours');
     lines.push('', `Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
     lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 2)} s CPU (${fixed(run.systemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
-    lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair).map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${runs[0].changeLatencyMs.samples} changes per run.`, '');
+    lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair && run.plugin !== 'bare').map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${runs[0].changeLatencyMs.samples} changes per run.`, '');
 }
 
 const latencies = read('latencies.json');
@@ -66,6 +84,35 @@ if (latencies) {
         lines.push(`| change in Lumetra to the key's state (worst p99 of the runs) | ${samples} | ${fixed(median(ours.map((run) => run.changeLatencyMs.p50)), 1)} | ${fixed(p99, 1)} | ${fixed(Math.max(...ours.map((run) => run.changeLatencyMs.max)), 1)} | p99 ≤ 25 ms: ${met} |`);
     }
     lines.push('');
+}
+
+// A busy or hung Lumetra (busy-lumetra.js): this build, and beside it, when the folder has it,
+// the same run against an older build (busy-lumetra-before.json).
+const busy = read('busy-lumetra.json');
+if (busy) {
+    const before = read('busy-lumetra-before.json');
+    const worst = (figures) => (figures.samples ? `${fixed(figures.p50, 1)} / ${fixed(figures.max, 1)}` : '–');
+    const list = (values) => (values.length ? values.join(', ') : '–');
+    const rows = [
+        ['page of 32 keys: willAppear to setTitle, p50 / max (ms)', (r) => worst(r.summary.titleMs), '≤ 50 ms each', (r) => r.summary.titleMs.max <= 50],
+        ['page: the deck sending its 32 willAppear (it reads no answer meanwhile), p50 / max (ms)', (r) => worst(r.summary.pageSentMs ?? { samples: 0 }), '', null],
+        ["page: the deck's last willAppear to the last setTitle, p50 / max (ms)", (r) => worst(r.summary.lastTitleAfterPageMs ?? { samples: 0 }), '', null],
+        ['page: willAppear to the first setState, scene and output keys, p50 / max (ms)', (r) => worst(r.summary.stateMs), '≤ 300 ms each', (r) => r.summary.stateMs.max <= 300],
+        ['page: object-list scripts Lumetra was handed, per run', (r) => list(r.summary.exchanges), '≤ 2', (r) => r.summary.exchanges.length > 0 && Math.max(...r.summary.exchanges) <= 2],
+        ['press right after the page: keyDown to the script taken by Lumetra, p50 / max (ms)', (r) => worst(r.summary.handOverMs), `≤ ${2 * busy.slowMs + 50} ms`, (r) => r.summary.handOverMs.max <= 2 * busy.slowMs + 50],
+        ['hung Lumetra, 5 presses 100 ms apart: keyDown to showAlert, p50 / max (ms)', (r) => worst(r.summary.alertMs), '≤ 3500 ms each', (r) => r.summary.alertMs.max <= 3500],
+        ['hung Lumetra: a key appearing after those presses, willAppear to setTitle, p50 / max (ms)', (r) => worst(r.summary.lateTitleMs), '', null],
+        ['hung Lumetra: given-up presses that reached Lumetra once it answered again, per run', (r) => list(r.summary.lateSwitches), '0', (r) => r.summary.lateSwitches.every((n) => n === 0)],
+    ];
+    const runsText = (r) => `${r.page.length} page, ${r.press.length} press, ${r.hung.length} hung runs`;
+    lines.push(`### A busy (\`slow_ms\` ${busy.slowMs}) or hung Lumetra`, '');
+    lines.push(before ? '| figure | this build | met | before | goal |' : '| figure | this build | met | goal |');
+    lines.push(before ? '|---|---|---|---|---|' : '|---|---|---|---|');
+    for (const [name, value, goal, met] of rows) {
+        const metText = met === null ? '' : met(busy) ? 'yes' : '**no**';
+        lines.push(before ? `| ${name} | ${value(busy)} | ${metText} | ${value(before)} | ${goal} |` : `| ${name} | ${value(busy)} | ${metText} | ${goal} |`);
+    }
+    lines.push('', `This build: ${runsText(busy)}, load average ${busy.load.map((n) => fixed(n, 2)).join(' ')} at the end.${before ? ` Before: ${before.bin}, ${runsText(before)}, load average ${before.load.map((n) => fixed(n, 2)).join(' ')}.` : ''}`, '');
 }
 
 for (const [file, title] of [['window_scan.json', 'Window scan (100 other windows)'], ['hot_paths.json', 'Hot paths']]) {

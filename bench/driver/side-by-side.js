@@ -2,8 +2,11 @@
 // alternately (ours, peer, ours, peer, ...): launch and registration, 32 keys appearing (16 scene,
 // 16 output), then a measured window of mirroring Lumetra's state at 4 Hz while Lumetra changes
 // every 1.5 s, on a display with 100 other top-level windows. Needs $DISPLAY.
+// `--peers sdk,bare` adds, after each peer run, the bare peer: the same SDK plugin reading no
+// window at all (LUMETRA_PEER_BARE=1, the same setState at the same pace), for the frames' own
+// CPU; its keys do not follow Lumetra, so it has no change latencies.
 //
-// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--out FILE]
+// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]] [--out FILE]
 // Prints one JSON object per run as it ends, then writes all of them to FILE.
 
 import { writeFileSync } from 'node:fs';
@@ -21,6 +24,7 @@ const { values: options } = parseArgs({
         pairs: { type: 'string', default: '3' },
         seconds: { type: 'string', default: '60' },
         windows: { type: 'string', default: '100' },
+        peers: { type: 'string', default: 'sdk' },
         out: { type: 'string' },
     },
 });
@@ -44,7 +48,12 @@ const contestants = {
     // Ours is held to its byte-exact wire form as well; the peer to the platform's rules only.
     ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
     peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
+    bare: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')], env: { LUMETRA_PEER_BARE: '1' } },
 };
+const peerRuns = options.peers.split(',').map((peer) => ({ sdk: 'peer', bare: 'bare' })[peer]);
+if (peerRuns.includes(undefined)) throw new Error(`--peers takes sdk and bare, not ${options.peers}`);
+// Whether the contestant's keys follow Lumetra (the bare peer's stay at 0).
+const follows = (name) => name !== 'bare';
 
 // Lumetra's changes in turn: a scene switch, whose key must go to 1, then an output toggled,
 // whose key must follow.
@@ -64,6 +73,7 @@ async function measure(name) {
     const contestant = contestants[name];
     const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: contestant.conformance });
     await rig.begin();
+    Object.assign(rig.env, contestant.env ?? {});
     const outputStates = outputs.map((_, i) => i % 2 === 0);
     for (let i = 0; i < KEYS_PER_KIND; i += 1) {
         rig.addKey({ id: `scene${i}`, kind: 'scene', name: scenes[i] });
@@ -84,7 +94,7 @@ async function measure(name) {
         ? Number(key.objectName() === scenes[0])
         : Number(outputStates[outputs.indexOf(key.objectName())]));
     const readyAt = await rig.waitFor(
-        () => keys.every((key) => key.title !== '' && key.state === expectedState(key) && mirrored.has(key)),
+        () => keys.every((key) => key.title !== '' && (!follows(name) || key.state === expectedState(key)) && mirrored.has(key)),
         30000, 'all 32 keys titled and mirrored');
     rig.app.off('change', noteSetState);
     await sleep(1000);
@@ -110,6 +120,10 @@ async function measure(name) {
         }
         await rig.lumetraCommand(change.command);
         const changedAt = rig.now();
+        if (!follows(name)) {
+            await sleep(CHANGE_EVERY_MS);
+            continue;
+        }
         await rig.waitFor(() => key.state === expected, 5000, `${change.key} state ${expected}`);
         latencies.push(key.changedAt.state - changedAt);
         await sleep(Math.max(0, changedAt + CHANGE_EVERY_MS - rig.now()));
@@ -119,7 +133,7 @@ async function measure(name) {
     const after = treeCost(plugin.child.pid);
     rig.app.off('change', countSetState);
 
-    const exit = await rig.end({ kill: name === 'peer' });
+    const exit = await rig.end({ kill: name !== 'ours' });
     return {
         plugin: name,
         registrationMs,
@@ -145,7 +159,7 @@ const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.
 const results = [];
 try {
     for (let pair = 1; pair <= Number(options.pairs); pair += 1) {
-        for (const name of ['ours', 'peer']) {
+        for (const name of ['ours', ...peerRuns]) {
             const result = { pair, ...(await measure(name)) };
             results.push(result);
             console.log(JSON.stringify(result));

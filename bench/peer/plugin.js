@@ -17,7 +17,11 @@ const { LumetraDesktop, keyTitle } = await import('./LumetraDesktop.js');
 const SYNC_INTERVAL_MS = 250;
 const REFRESH_INTERVAL_MS = 2000;
 
-const desktop = new LumetraDesktop({
+// LUMETRA_PEER_BARE=1: the frames alone, for the CPU a bare SDK plugin costs. No window helper and
+// no window read: every sweep sets every scene and output key to 0, the same setState at the same
+// pace; presses and inspectors do nothing.
+const BARE = process.env.LUMETRA_PEER_BARE === '1';
+const desktop = BARE ? null : new LumetraDesktop({
     helper: process.env.LUMETRA_WINDOW_HELPER ?? join(here, '../../build-perf/bin/lumetra-window-helper'),
     templates: process.env.LUMETRA_UIX ?? join(here, '../../package/com.korvane.lumetra.sdPlugin/UIX'),
 });
@@ -59,6 +63,7 @@ class LumetraAction extends SingletonAction {
     }
 
     async sendList() {
+        if (BARE) return;
         const answer = await desktop.objects();
         if (answer === null) {
             const { window } = await desktop.scan();
@@ -84,6 +89,7 @@ class LumetraAction extends SingletonAction {
 
     // Lumetra is not running: the key says so and shows nothing as active.
     async lumetraMissing(ev) {
+        if (BARE) return true;
         const { window } = await desktop.scan();
         if (window !== 0) return false;
         ev.action.showAlert();
@@ -143,7 +149,7 @@ for (const action of [scenes, hotkeys, outputs]) streamDeck.actions.registerActi
 // Every visible scene and output key follows Lumetra's title, 250 ms after the previous sweep.
 async function syncKeyStates() {
     try {
-        const { scene, outputs: enabled } = await desktop.scan();
+        const { scene, outputs: enabled } = BARE ? { scene: null, outputs: [] } : await desktop.scan();
         for (const action of scenes.actions) {
             const name = scenes.names.get(action.id);
             if (name !== undefined) action.setState(name === scene ? 1 : 0);

@@ -1,8 +1,15 @@
 #include "bridge/AppWindow.h"
 
+#include "log/StandardOutputEcho.h"
 #include "text/SplitString.h"
 
 namespace {
+
+// Each enabled output's name on a line of standard output, once per title read (not when a look
+// keeps what was read before), through the echo's own thread.
+void EchoOutputNames(const AppWindowInfo& info) {
+    for (const std::string& name : info.outputNames) StandardOutputEcho::Process().Echo(name);
+}
 
 std::string TrimSpaces(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -38,6 +45,7 @@ AppWindowInfo ScanAppWindow(platform::Desktop& desktop) {
         if (window.className != kAppWindowClass) continue;
         if (!ParseAppTitle(desktop.GetWindowTitle(window.handle), info)) continue;
         info.window = window.handle;
+        EchoOutputNames(info);
         break;
     }
     return info;
@@ -59,6 +67,7 @@ AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
         const platform::WindowText text = desktop.GetWindowClassAndTitle(known);
         if (text.className == kAppWindowClass && ParseAppTitle(text.title, info)) {
             info.window = known;
+            EchoOutputNames(info);
             if (unchanged) Keep(info);
             return info;
         }

@@ -4,26 +4,20 @@
 
 AsyncLineWriter::AsyncLineWriter(Sink sink, std::size_t capacityBytes, std::size_t batchBytes)
     : sink(std::move(sink)), capacityBytes(capacityBytes), batchBytes(batchBytes) {
-    worker = std::thread([this] { Run(); });
+    worker.Start([this] { Run(); });
 }
 
-AsyncLineWriter::~AsyncLineWriter() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wakeup.notify_all();
-    worker.join();
-}
+AsyncLineWriter::~AsyncLineWriter() { worker.Stop(); }
 
 bool AsyncLineWriter::Push(std::string line) {
     const std::size_t size = line.size() + 1;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!stopping && size <= capacityBytes - queuedBytes) {
+        StoppableWorker::Lock lock = worker.Hold();
+        if (!worker.Stopped(lock) && size <= capacityBytes - queuedBytes) {
             queuedBytes += size;
             queue.push_back(std::move(line));
-            wakeup.notify_one();
+            lock.unlock();
+            worker.Wake();
             return true;
         }
     }
@@ -32,7 +26,7 @@ bool AsyncLineWriter::Push(std::string line) {
 }
 
 bool AsyncLineWriter::Flush(std::chrono::milliseconds bound) {
-    std::unique_lock<std::mutex> lock(mutex);
+    StoppableWorker::Lock lock = worker.Hold();
     return idle.wait_for(lock, bound, [this] { return queue.empty() && !writing; });
 }
 
@@ -51,10 +45,8 @@ std::vector<std::string> AsyncLineWriter::TakeBatch() {
 }
 
 void AsyncLineWriter::Run() noexcept {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        wakeup.wait(lock, [this] { return stopping || !queue.empty(); });
-        if (stopping) break;
+    StoppableWorker::Lock lock = worker.Hold();
+    while (worker.Wait(lock, [this] { return !queue.empty(); })) {
         std::vector<std::string> batch = TakeBatch();
         writing = true;
         lock.unlock();

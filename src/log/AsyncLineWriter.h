@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "thread/StoppableWorker.h"
 
 class AsyncLineWriter {
 public:
@@ -51,12 +51,10 @@ private:
     const std::size_t batchBytes;
     std::atomic<std::uint64_t> dropped{0};
 
-    std::mutex mutex;
-    std::condition_variable wakeup;
+    // Guarded by the worker's lock.
     std::condition_variable idle;
     std::deque<std::string> queue;
     std::size_t queuedBytes = 0;
     bool writing = false;
-    bool stopping = false;
-    std::thread worker;
+    StoppableWorker worker;  // last: it stops before the rest goes
 };

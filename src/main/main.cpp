@@ -17,6 +17,7 @@
 #include "platform/StandardDescriptors.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
+#include "thread/StoppableWorker.h"
 #include "thread/Timing.h"
 
 namespace {
@@ -25,6 +26,18 @@ namespace {
 // or a disk that hangs must not keep the process from ending.
 constexpr std::chrono::milliseconds kEchoFlushBound{300};
 constexpr std::chrono::milliseconds kLogFlushBound{500};
+// How long the end of the link may wait for the plugin's threads.
+constexpr std::chrono::milliseconds kStopBound{500};
+
+// The echo's and the log's writers may be blocked in a write that never ends (a host that does not
+// read standard output, a disk that hangs): they get a short chance, and the process then ends
+// without waiting for them.
+[[noreturn]] void EndProcess(int exitCode) {
+    StandardOutputEcho::Process().Flush(kEchoFlushBound);  // may log the lines it dropped
+    plugin_log::Info("ended");
+    plugin_log::Flush(kLogFlushBound);
+    std::_Exit(exitCode);
+}
 
 void StartLog(const std::filesystem::path& pluginFolder) {
     try {
@@ -53,7 +66,17 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
     } forwarderReset;
     LumetraPlugin plugin(bridge, link, LoadStripWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
     link.Run(plugin);
+    // The bridge finishes a hand-over under way before it stops, and a hung Lumetra holds one for
+    // up to three seconds: past the bound the process ends without waiting for it.
+    StoppableWorker deadline;
+    deadline.Start([&deadline] {
+        StoppableWorker::Lock lock = deadline.Hold();
+        if (!deadline.Pause(lock, kStopBound)) return;
+        plugin_log::Warning("a hand-over to Lumetra was still under way at the end: not waited for");
+        EndProcess(0);
+    });
     plugin.Stop();
+    deadline.Stop();
 }
 
 }  // namespace
@@ -76,11 +99,5 @@ int main(int argc, char* argv[]) {
         plugin_log::Error("the plugin failed");
         exitCode = 1;
     }
-    // The echo's and the log's writers may be blocked in a write that never ends (a host that
-    // does not read standard output, a disk that hangs): they get a short chance, and the process
-    // then ends without waiting for them.
-    StandardOutputEcho::Process().Flush(kEchoFlushBound);  // may log the lines it dropped
-    plugin_log::Info("ended");
-    plugin_log::Flush(kLogFlushBound);
-    std::_Exit(exitCode);
+    EndProcess(exitCode);
 }

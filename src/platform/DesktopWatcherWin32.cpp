@@ -2,13 +2,7 @@
 // Windows calls back from that thread's message loop. Woken by the system's events or by a
 // message posted to the thread, never by a clock.
 
-#ifndef NOMINMAX
-#define NOMINMAX  // MinGW's C++ headers define it too; in a unity build they may come first
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/WindowsApi.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,13 +2,7 @@
 // Text crosses the seam as UTF-8; Windows is asked through its wide (UTF-16) calls only, so
 // no name or path depends on the active ANSI code page.
 
-#ifndef NOMINMAX
-#define NOMINMAX  // MinGW's C++ headers define it too; in a unity build they may come first
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/WindowsApi.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,10 +1,4 @@
-#ifndef NOMINMAX
-#define NOMINMAX  // MinGW's C++ headers define it too; in a unity build they may come first
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/WindowsApi.h"
 
 #include <string>
 #include <system_error>

@@ -42,9 +42,9 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
 
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
                              const PressReaction& reaction) {
+    // What the key shows at once goes first; what becomes of the script follows when the bridge
+    // has handed it over.
     if (reaction.alert) outbound.ShowAlert(context);
-    // The state before the script is queued: the worker may report a failed hand-over (an alert)
-    // at once, and the key must light before it says that the press failed.
     if (reaction.state) outbound.SetState(*reaction.state, context);
     if (reaction.script) {
         PressJob press;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "log/StandardOutputEcho.h"
 #include "text/SplitString.h"
 
 namespace {
@@ -23,6 +24,9 @@ std::string FormatKeyTitle(const std::string& name) {
 
     std::vector<std::string> tokens;
     SplitString(name, ' ', tokens);
+    // Each word on a line of standard output, through the echo's own thread: a host that never
+    // reads it must not stop the caller, which may hold a registry lock.
+    for (const std::string& token : tokens) StandardOutputEcho::Process().Echo(token);
     if (tokens.size() == 2 && BeginsWithNumber(tokens[1])) return name;
 
     std::string title;

@@ -10,6 +10,9 @@ LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound
       stripWords(std::move(stripWords)),
       timing(timing),
       periodicTimer(std::make_unique<CallbackTimer>()) {
+    // One read before any event can come: a press decides on what the title last said, and must
+    // not find nothing read yet (no other thread reads the desktop before the timer starts).
+    bridge.ReadState();
     periodicTimer->Start(static_cast<int32_t>(timing.sweep.count()), [this] {
         // The next round tries again; the log hears of each new failure once, not four times a second.
         try {

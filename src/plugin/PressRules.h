@@ -20,7 +20,7 @@ struct PressScript {
     bool alertOnlyWhenLost = false;
 };
 
-// In this order, each when present: an alert, a script, a state for the key.
+// Each when present: an alert and a state for the key, shown at once, and a script for Lumetra.
 struct PressReaction {
     bool alert = false;
     std::optional<PressScript> script;

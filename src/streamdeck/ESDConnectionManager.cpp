@@ -17,6 +17,15 @@ void ESDConnectionManager::Run(ESDBasePlugin& eventTarget) {
         webSocketClient.clear_access_channels(websocketpp::log::alevel::all);
         webSocketClient.clear_error_channels(websocketpp::log::elevel::all);
         webSocketClient.init_asio();
+        // Each command is a small frame that should leave at once, not wait for the
+        // acknowledgement of the one before it: a page of titles would otherwise trickle out.
+        // Set once the socket is connected: before, there is no socket to set it on.
+        webSocketClient.set_tcp_post_init_handler([this](websocketpp::connection_hdl handle) {
+            websocketpp::lib::error_code gone;
+            const WebSocketClient::connection_ptr connection = webSocketClient.get_con_from_hdl(handle, gone);
+            asio::error_code ignored;
+            if (connection) connection->get_raw_socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+        });
 
         using websocketpp::lib::placeholders::_1;
         using websocketpp::lib::placeholders::_2;

@@ -6,5 +6,5 @@
 
 // Cuts `text` at every `delimiter`, reading it as a stream: empty pieces between two delimiters
 // or before a leading one count, a trailing delimiter gives no empty piece, an empty text gives
-// none. Each piece is echoed to standard output on a line of its own, then appended to `tokens`.
+// none. The pieces are appended to `tokens`.
 void SplitString(const std::string& text, char delimiter, std::vector<std::string>& tokens);

@@ -22,7 +22,7 @@ struct Timing {
     ms pressBound{3000};
     // When the link ends, the releases of hotkeys still held get this long to reach Lumetra: the
     // process must still end within a second or two.
-    ms endRelease{1000};
+    ms endRelease{400};
     // How long a hand-over of an object-list script may wait for Lumetra's window.
     ms listHandOver{2000};
     // How often the answer of an object-list script is looked for, and for how long.

@@ -17,10 +17,15 @@ const KEYS = [
 
 const hasOptions = (entry) => Array.isArray(entry.message.payload?.options);
 
-// Each key is titled only after its appearance's list exchange with Lumetra: once all are, the
-// stand-in's behaviour can change without catching one of those exchanges half way.
-const settled = (session) => [...session.app.keys.values()].every((key) => key.title) &&
-    session.app.key('intro').state === 1;
+// Keys are titled at once, before the appearances' list exchange with Lumetra has begun; the
+// exchange is over when the temporary folder is empty a while after that. Then the stand-in's
+// behaviour can change without catching the exchange half way.
+async function settle(session) {
+    await waitFor(session, () => [...session.app.keys.values()].every((key) => key.title) &&
+        session.app.key('intro').state === 1, 10000, 'the keys appeared and swept');
+    await sleep(300);
+    await waitFor(session, () => tempFiles(session).length === 0, 5000, 'the list exchange over');
+}
 
 // The fewest threads seen over `ms`: short-lived workers only ever add to the count at rest.
 async function fewestThreads(pid, ms = 500) {
@@ -35,7 +40,7 @@ async function fewestThreads(pid, ms = 500) {
 test('Lumetra killed while it holds a script, then restarted', async (t) => {
     const session = await startSession({ keys: KEYS });
     try {
-        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
+        await settle(session);
         // Counted with no inspector open: a refresh's worker lives only until its answer.
         const threadsAtRest = await fewestThreads(pluginPid(session));
         const inspector = await session.openInspector('rec');
@@ -90,7 +95,7 @@ test('a Lumetra that never removes script files: exactly those files stay, none 
     const isListScript = (name) => readFileSync(join(session.tempFolder, name), 'utf8').includes('write_file');
     const pressScripts = () => tempFiles(session).filter((name) => !isListScript(name));
     try {
-        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
+        await settle(session);
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: false });
         for (let i = 0; i < 5; i += 1) {
             session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'rec'));
@@ -123,7 +128,7 @@ test('a hung Lumetra: a press alerts, leaves no script behind, and the log says 
     const session = await startSession({ keys: KEYS });
     const scene = async () => (await session.lumetraState()).state.current_scene;
     try {
-        await waitFor(session, () => settled(session), 10000, 'the keys appeared and swept');
+        await settle(session);
         await session.lumetraCommand({ cmd: 'set_behaviour', hang: true });
         const outro = session.app.key('outro');
         const alertsBefore = outro.alerts.length;

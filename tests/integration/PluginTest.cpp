@@ -104,13 +104,14 @@ protected:
     void TearDown() override { Stop(); }
 
     void Start(const Timing& timing) {
+        const int reads = desktop.TitleReadCount();
         bridge = std::make_unique<LumetraBridge>(desktop, folders.Plugin(), timing, folders.Temp());
         plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, StripWords{}, timing);
-        // The timer's first sweep, which runs at once: from then on the tests sweep themselves.
-        ASSERT_TRUE(test_support::WaitUntil([&] { return bridge->LatestState().window != 0; }));
-        // Its end too (one sweep at a time), so that it never meets a test's first keys; with no
-        // key yet, this sweep sends nothing.
+        // The plugin reads the title once as it is made, and its timer's first sweep once more at
+        // once; this sweep waits for that one to end. From then on the tests sweep themselves.
+        ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 2; }));
         Sweep();
+        // And the lists asked for as the sweep found Lumetra's window.
         Flush();
     }
 

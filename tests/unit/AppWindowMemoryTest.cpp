@@ -159,8 +159,8 @@ TEST_F(Memory, ATitleThatStandsIsNotEchoedAgain) {
         return testing::internal::GetCapturedStdout();
     };
     AppWindowInfo scanned, read, kept;
-    EXPECT_EQ(echoed([&] { return memory.Look(start, vouch); }, &scanned), "Stream\n Record \n");
-    EXPECT_EQ(echoed([&] { return memory.Look(start + 10ms, never); }, &read), "Stream\n Record \n");
+    EXPECT_EQ(echoed([&] { return memory.Look(start, vouch); }, &scanned), "Stream\nRecord\n");
+    EXPECT_EQ(echoed([&] { return memory.Look(start + 10ms, never); }, &read), "Stream\nRecord\n");
     EXPECT_EQ(echoed([&] { return memory.Look(start + 20ms, vouch); }, &kept), "");
     for (const AppWindowInfo* info : {&scanned, &read, &kept}) {
         EXPECT_EQ(info->window, 0x200u);

@@ -1,2 +1,0 @@
--- Makes the named scene Lumetra's current scene.
-lumetra.switch_scene("OBJECT_NAME")
