@@ -24,6 +24,7 @@ bool ParseAppTitle(const std::string& title, AppWindowInfo& info) {
     const std::size_t marker = title.find(kAppTitleMarker);
     if (marker == std::string::npos) return false;
 
+    info.title = title;
     info.sceneName = title.substr(0, marker);
     const std::size_t open = title.find(" [", marker);
     if (open == std::string::npos) return true;

@@ -1,6 +1,8 @@
 #include "bridge/LumetraBridge.h"
 
+#include <algorithm>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "bridge/ScriptTemplate.h"
@@ -36,6 +38,10 @@ LumetraBridge::~LumetraBridge() { Stop(); }
 void LumetraBridge::Stop() {
     if (watcher) watcher->Stop();
     worker.Stop();
+    // The worker is gone: its answer files that have come go too.
+    for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
+    givenUp.clear();
+    if (exchange) RemoveAnswerFile(exchange->wait);
 }
 
 AppWindowInfo LumetraBridge::ReadState() {
@@ -72,12 +78,25 @@ void LumetraBridge::Press(PressJob press) {
     worker.Wake();
 }
 
-void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer) {
+void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer, bool background) {
     {
         StoppableWorker::Lock lock = worker.Hold();
-        queue.AddListWaiter({std::move(name), std::move(onAnswer)});
+        queue.AddListWaiter({std::move(name), std::move(onAnswer), background});
     }
     worker.Wake();
+}
+
+bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
+    const Clock::time_point until = Clock::now() + bound;
+    for (;;) {
+        {
+            StoppableWorker::Lock lock = worker.Hold();
+            if (worker.Stopped(lock)) return !queue.HasPresses();
+            if (!busy && !queue.HasPresses()) return true;
+        }
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 bool LumetraBridge::Idle() {
@@ -87,17 +106,37 @@ bool LumetraBridge::Idle() {
 
 void LumetraBridge::Work() {
     StoppableWorker::Lock lock = worker.Hold();
+    busy = true;
+    lock.unlock();
+    // What an earlier run left behind, before this one writes anything.
+    if (const int removed = files.RemoveLeftovers(timing.leftoverAge)) {
+        plugin_log::Info("removed " + std::to_string(removed) + " script files left over in the temporary folder");
+    }
+    lock.lock();
+    busy = false;
     while (!worker.Stopped(lock)) {
         const Clock::time_point now = Clock::now();
         // The answer is looked for between presses, never ahead of one.
         if (exchange && !queue.HasPresses()) {
             busy = true;
             lock.unlock();
-            const std::optional<nlohmann::json> answer = LookForAnswer(exchange->wait, now);
+            std::optional<nlohmann::json> answer = LookForAnswer(exchange->wait, now);
+            bool late = false;
+            // An exchange given up may still be answered: that answer is as good for whoever
+            // waits now.
+            if (!answer || answer->is_null()) {
+                if (std::optional<nlohmann::json> lateAnswer = TakeLateAnswer(now)) {
+                    late = true;
+                    answer = std::move(lateAnswer);
+                }
+            }
             lock.lock();
             busy = false;
             if (answer) {
                 std::vector<ListWaiter> waiters = std::move(exchange->waiters);
+                // Given up or served by another's answer: its own answer file is removed when it
+                // comes.
+                if (late || answer->is_null()) givenUp.push_back({exchange->wait, now + timing.leftoverAge});
                 exchange.reset();
                 busy = true;
                 lock.unlock();
@@ -112,6 +151,18 @@ void LumetraBridge::Work() {
         if (step.kind == WorkQueue::Step::Nothing) {
             if (exchange) {
                 worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
+            } else if (!givenUp.empty()) {
+                // Nobody waits for a list: an answer that comes for an exchange given up is only
+                // removed, and looked for less often.
+                worker.WaitUntil(lock, Clock::now() + timing.answerPoll * 20,
+                                 [&] { return queue.HasPresses() || queue.HasListWaiters(); });
+                if (!worker.Stopped(lock) && !queue.HasPresses() && !queue.HasListWaiters()) {
+                    busy = true;
+                    lock.unlock();
+                    TakeLateAnswer(Clock::now());
+                    lock.lock();
+                    busy = false;
+                }
             } else {
                 worker.Wait(lock, [&] { return queue.HasPresses() || queue.HasListWaiters(); });
             }
@@ -151,8 +202,8 @@ Delivery LumetraBridge::HandOver(const PressJob& press) {
         if (!scriptFile) return Delivery::NotWritten;
         // Whatever the press has left of its bound, counted once the file is written (that may
         // take a while): it must not be taken after it has alerted.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + timing.pressBound - Clock::now());
+        const auto bound = press.bound.count() > 0 ? press.bound : timing.pressBound;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + bound - Clock::now());
         if (left <= std::chrono::milliseconds(0)) {
             std::error_code ignored;
             std::filesystem::remove(*scriptFile, ignored);
@@ -166,7 +217,36 @@ Delivery LumetraBridge::HandOver(const PressJob& press) {
     }
 }
 
+std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point now) {
+    std::optional<nlohmann::json> found;
+    for (auto it = givenUp.begin(); it != givenUp.end();) {
+        std::optional<nlohmann::json> answer = ::TakeLateAnswer(it->wait);
+        if (answer || now >= it->forgetAt) {
+            it = givenUp.erase(it);
+        } else {
+            ++it;
+        }
+        if (answer && !answer->is_null() && !found) found = std::move(answer);
+    }
+    return found;
+}
+
 std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
+    // No answer file outlives its exchange: what came for one given up goes now.
+    bool scriptHeld = false;
+    for (auto it = givenUp.begin(); it != givenUp.end();) {
+        RemoveAnswerFile(it->wait);
+        std::error_code error;
+        const bool mayStillCome = std::filesystem::exists(it->wait.scriptFile, error);
+        scriptHeld = scriptHeld || mayStillCome;
+        it = mayStillCome && Clock::now() < it->forgetAt ? std::next(it) : givenUp.erase(it);
+    }
+    const bool onlyBackground =
+        std::all_of(waiters.begin(), waiters.end(), [](const ListWaiter& waiter) { return waiter.background; });
+    if (scriptHeld && onlyBackground) {
+        Answer(waiters, Delivery::Taken, nullptr);
+        return std::nullopt;
+    }
     Delivery delivery = Delivery::NoLumetra;
     try {
         const platform::WindowHandle window = LatestState().window;

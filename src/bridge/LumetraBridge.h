@@ -55,8 +55,14 @@ public:
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
     // by that one exchange. A waiter of the same non-empty `name` still waiting is replaced. Any
-    // thread; never waits.
-    void RequestObjectLists(std::string name, ListAnswer onAnswer);
+    // thread; never waits. An exchange only for `background` waiters is not started while Lumetra
+    // still holds the script of an exchange given up (they get JSON null): a Lumetra that takes no
+    // scripts would otherwise gather one every few seconds.
+    void RequestObjectLists(std::string name, ListAnswer onAnswer, bool background = false);
+
+    // Waits, at most `bound`, until every press queued so far has been handed over or given up;
+    // says whether they all were. For the end, so that last releases go out before Stop.
+    bool FinishPresses(std::chrono::milliseconds bound);
 
     // Nothing queued, under way or awaiting an answer (tests and shut-down look at this).
     bool Idle();
@@ -73,12 +79,18 @@ private:
         AnswerWait wait;
         std::vector<ListWaiter> waiters;
     };
+    struct GivenUp {
+        AnswerWait wait;
+        Clock::time_point forgetAt;
+    };
 
     void Work();
     Delivery HandOver(const PressJob& press);
     // Hands the object-list script over; an exchange to wait for, or nothing when the hand-over
     // failed (the waiters have then been told).
     std::optional<Exchange> StartExchange(std::vector<ListWaiter> waiters);
+    // The first answer that has come for an exchange given up, if any; their files go as they come.
+    std::optional<nlohmann::json> TakeLateAnswer(Clock::time_point now);
     static void Answer(std::vector<ListWaiter>& waiters, Delivery delivery, const nlohmann::json& answer);
 
     platform::Desktop& desktop;
@@ -97,6 +109,7 @@ private:
     // Guarded by the worker's lock.
     WorkQueue queue;
     std::optional<Exchange> exchange;
+    std::vector<GivenUp> givenUp;  // the worker's own once it runs
     bool busy = false;  // a step is being carried out with the lock released
     StoppableWorker worker;  // last: it stops before the rest goes
 };

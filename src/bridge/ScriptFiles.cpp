@@ -31,6 +31,29 @@ std::filesystem::path ScriptFiles::Folder() const {
     return folder;
 }
 
+int ScriptFiles::RemoveLeftovers(std::chrono::milliseconds age) {
+    int removed = 0;
+    try {
+        std::error_code error;
+        const auto now = std::filesystem::file_time_type::clock::now();
+        for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() <= 8 || name.compare(0, 4, "lmsd") != 0 ||
+                name.compare(name.size() - 4, 4, ".lua") != 0 ||
+                name.find_first_not_of("0123456789", 4) != name.size() - 4) {
+                continue;
+            }
+            std::error_code fileError;
+            const auto written = std::filesystem::last_write_time(it->path(), fileError);
+            if (fileError || now - written <= age) continue;
+            if (std::filesystem::remove(it->path(), fileError)) ++removed;
+        }
+    } catch (const std::exception&) {
+        // No folder: nothing left over either.
+    }
+    return removed;
+}
+
 std::filesystem::path ScriptFiles::NextPath(const std::filesystem::path* avoid) {
     const std::filesystem::path base = Folder();
     for (;;) {

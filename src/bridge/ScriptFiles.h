@@ -3,6 +3,7 @@
 // and fresh names "lmsd<n>.lua" numbered by one counter.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,6 +29,10 @@ public:
     // the next number). Nothing when the file cannot be written completely.
     std::optional<std::filesystem::path> Write(const std::string& script,
                                                const std::filesystem::path* avoid = nullptr);
+
+    // Removes the files "lmsd<n>.lua" in the folder last written more than `age` ago: scripts and
+    // answers an earlier run left behind. Never throws; returns how many went.
+    int RemoveLeftovers(std::chrono::milliseconds age);
 
     // For tests: the next number tried is last + 1.
     void RestartCounterAt(std::uint32_t last) { counter = last; }

@@ -37,6 +37,25 @@ std::filesystem::path PrepareOutputFile(ScriptFiles& files, std::string& script,
     return path;
 }
 
+std::optional<nlohmann::json> TakeLateAnswer(const AnswerWait& wait) {
+    try {
+        // Lumetra writes the answer whole before it removes the script file.
+        if (FileExists(wait.scriptFile) || !FileExists(wait.outputFile)) return std::nullopt;
+        nlohmann::json output = ReadOutput(wait.outputFile);
+        RemoveAnswerFile(wait);
+        return output;
+    } catch (const std::exception& error) {
+        plugin_log::Warning(std::string("late script answer not handled: ") + error.what());
+        RemoveAnswerFile(wait);
+        return nlohmann::json();
+    }
+}
+
+void RemoveAnswerFile(const AnswerWait& wait) {
+    std::error_code ignored;
+    std::filesystem::remove(wait.outputFile, ignored);
+}
+
 std::optional<nlohmann::json> LookForAnswer(const AnswerWait& wait, std::chrono::steady_clock::time_point now) {
     try {
         const bool taken = !FileExists(wait.scriptFile);

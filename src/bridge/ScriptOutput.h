@@ -25,3 +25,11 @@ struct AnswerWait {
 // has not passed; otherwise the answer, read once and its file removed, or JSON null when none
 // came (the script not taken in time, no output file, or one that is not JSON). Never throws.
 std::optional<nlohmann::json> LookForAnswer(const AnswerWait& wait, std::chrono::steady_clock::time_point now);
+
+// The answer of an exchange given up, once Lumetra has taken the script and the file is there:
+// read once and its file removed (JSON null when it is not JSON). Nothing while it has not come.
+// Never throws.
+std::optional<nlohmann::json> TakeLateAnswer(const AnswerWait& wait);
+
+// Removes the answer file of an exchange given up, if it is there. Never throws.
+void RemoveAnswerFile(const AnswerWait& wait);

@@ -20,6 +20,8 @@ struct PressJob {
     Placeholders values;
     platform::WindowHandle window = 0;  // the window the press was decided on
     std::chrono::steady_clock::time_point madeAt;
+    // How long it may wait from `madeAt`; zero: Timing::pressBound.
+    std::chrono::milliseconds bound{0};
     std::function<void(Delivery)> onDone;  // called once, on the worker's thread
 };
 
@@ -29,6 +31,9 @@ using ListAnswer = std::function<void(Delivery delivery, const nlohmann::json& a
 struct ListWaiter {
     std::string name;
     ListAnswer onAnswer;
+    // Only keeping lists fresh: not worth another script while Lumetra still holds one it was
+    // given for an exchange given up.
+    bool background = false;
 };
 
 class WorkQueue {

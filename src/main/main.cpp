@@ -14,6 +14,7 @@
 #include "main/CommandLine.h"
 #include "platform/Desktop.h"
 #include "platform/ExecutablePath.h"
+#include "platform/StandardDescriptors.h"
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "thread/StoppableWorker.h"
@@ -81,6 +82,8 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything opens a file: a closed standard output would be taken by the first one.
+    platform::OpenMissingStandardDescriptors();
     const std::optional<LaunchOptions> options = ParseCommandLine(argc, argv);
     if (!options) return 1;
     int exitCode = 0;

@@ -61,9 +61,12 @@ public:
                 wanted = state.wanted;
             }
             bool changed = false;
-            if (wanted != watched) changed = Watch(static_cast<xcb_window_t>(wanted));
+            if (wanted != failed) failed = XCB_WINDOW_NONE;
+            const bool triedInVain = failed != XCB_WINDOW_NONE && wanted == failed;
+            if (wanted != watched && !triedInVain) changed = Watch(static_cast<xcb_window_t>(wanted));
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
                 changed = Concerns(*event) || changed;
+                Forget(*event);
                 std::free(event);
             }
             if (xcb_connection_has_error(connection())) return;
@@ -104,9 +107,37 @@ private:
             connection(),
             xcb_change_window_attributes_checked(connection(), window, XCB_CW_EVENT_MASK, &mask));
         // A window already gone is watched by nobody; the report that follows says it changed.
-        if (!error) SetInPlace(window);
+        // Forgotten, so that a window that comes with the same id is watched; not tried again
+        // before then, or the loop would spin on it.
+        if (error) {
+            watched = XCB_WINDOW_NONE;
+            failed = window;
+        } else {
+            SetInPlace(window);
+        }
         std::free(error);
         return true;
+    }
+
+    // The server may give a new window the id of the one that has just gone (a Lumetra that
+    // restarts at once): a watch ends with its window, and a failed one is tried again when a
+    // window of that id is made.
+    void Forget(const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7f) {
+            case XCB_DESTROY_NOTIFY:
+                if (watched != XCB_WINDOW_NONE &&
+                    reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == watched) {
+                    watched = XCB_WINDOW_NONE;
+                    SetInPlace(0);
+                }
+                break;
+            case XCB_CREATE_NOTIFY:
+                if (reinterpret_cast<const xcb_create_notify_event_t&>(event).window == failed) {
+                    failed = XCB_WINDOW_NONE;
+                }
+                break;
+            default: break;
+        }
     }
 
     void SetInPlace(WindowHandle window) {
@@ -146,6 +177,7 @@ private:
     const std::function<void()>& onChange;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_window_t watched = XCB_WINDOW_NONE;
+    xcb_window_t failed = XCB_WINDOW_NONE;  // wanted, but gone when its watch was asked for
 };
 
 void Watch(WatcherState& state, const std::function<void()>& onChange) noexcept {

@@ -17,5 +17,8 @@ struct ActionRegistry {
     // The visible ones that are dials, with what each dial's strip was last sent (none yet: the
     // next sync or binding sends it). A dial gets no states and no titles.
     std::map<std::string, std::optional<StripFeedback>> dialStrips;
+    // Keys and dials that disappeared and have not appeared again: settings still on the way for
+    // them bind nothing. True once the log has been told of one.
+    std::map<std::string, bool> goneContexts;
     std::mutex mutex;
 };

@@ -38,14 +38,19 @@ void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const 
                              int ticks) {
     ActionRegistry& registry = *RegistryFor(kind);
     std::string turned;
+    std::string current;
     {
         std::lock_guard<std::mutex> lock(registry.mutex);
         if (registry.visibleContexts.count(context) == 0) return;
         const auto bound = registry.objectNames.find(context);
-        const std::string current = bound == registry.objectNames.end() ? std::string() : bound->second;
+        current = bound == registry.objectNames.end() ? std::string() : bound->second;
         turned = TurnedBinding(list, current, ticks);
-        if (turned == current) return;
-        StoreLocked(registry, context, turned, false, nullptr);
+        if (turned != current) StoreLocked(registry, context, turned, false, nullptr);
+    }
+    if (turned == current) {
+        // Nothing to turn to: an empty list shows on the strip.
+        RedrawStrip(kind, context);
+        return;
     }
     // The strip first, as the user watches it while turning; then the choice is kept like an
     // inspector's.

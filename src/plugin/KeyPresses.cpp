@@ -25,13 +25,19 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     const std::string key = std::string(KindWord(kind)) + " key \"" + name + "\"";
     if (delivery != Delivery::Taken) {
         plugin_log::Warning(key + ": script not delivered: " + DescribeDelivery(delivery));
-    } else if (latestObjectLists.IsMissing(kind, name)) {
-        // Lumetra runs the script and quietly does nothing: the key is the only place to say so.
-        plugin_log::Warning(key + ": Lumetra has no " + KindWord(kind) + " of that name");
-    } else {
+        outbound.ShowAlert(context);
         return;
     }
-    outbound.ShowAlert(context);
+    if (!latestObjectLists.IsMissing(kind, name)) return;
+    // The latest list may be older than the object: judged on a fresh one, which comes after the
+    // hand-over. Lumetra runs the script and quietly does nothing: the key is the only place to
+    // say so.
+    bridge.RequestObjectLists("", [this, kind, context, key, name](Delivery, const nlohmann::json& answer) {
+        if (!answer.is_null()) latestObjectLists.Remember(answer);
+        if (!latestObjectLists.IsMissing(kind, name)) return;
+        plugin_log::Warning(key + ": Lumetra has no " + KindWord(kind) + " of that name");
+        outbound.ShowAlert(context);
+    });
 }
 
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
@@ -55,10 +61,45 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
 }
 
 LumetraPlugin::PressSnapshot LumetraPlugin::SnapshotFor(ActionKind kind, const std::string& context) {
-    PressSnapshot snapshot{bridge.LatestState(), false, ""};
+    PressSnapshot snapshot{ReadWithListedNames(bridge.LatestState()), false, ""};
     snapshot.running = snapshot.state.window != 0;
     if (snapshot.running) snapshot.name = LookupObjectName(kind, context);
     return snapshot;
+}
+
+void LumetraPlugin::NoteHotkey(const std::string& context, const PressSnapshot& snapshot, bool pressed) {
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    if (pressed && snapshot.running) {
+        heldHotkeys[context] = snapshot.name;
+    } else {
+        heldHotkeys.erase(context);
+    }
+}
+
+void LumetraPlugin::ReleaseHeldHotkey(const std::string& context, std::chrono::milliseconds bound) {
+    std::string name;
+    {
+        const std::lock_guard<std::mutex> lock(heldMutex);
+        const auto held = heldHotkeys.find(context);
+        if (held == heldHotkeys.end()) return;
+        name = held->second;
+        heldHotkeys.erase(held);
+    }
+    const PressReaction release = DialReleaseReaction(ActionKind::Hotkey, true, name);
+    PressJob press;
+    press.templateName = release.script->templateName;
+    press.values = release.script->values;
+    press.window = bridge.LatestState().window;
+    if (press.window == 0) return;  // a Lumetra that has gone holds nothing
+    press.madeAt = LumetraBridge::Clock::now();
+    press.bound = bound;
+    // The key is gone or the link is ending: only the log can hear of a lost release.
+    press.onDone = [name](Delivery delivery) {
+        if (delivery != Delivery::Taken) {
+            plugin_log::Warning("hotkey \"" + name + "\" not released: " + DescribeDelivery(delivery));
+        }
+    };
+    bridge.Press(std::move(press));
 }
 
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -66,6 +107,7 @@ void LumetraPlugin::KeyDown(const std::string& action, const std::string& contex
     const ActionKind kind = GetActionKind(action);
     const PressSnapshot now = SnapshotFor(kind, context);
     CarryOut(kind, context, now, KeyDownReaction(kind, now.running, now.name, payload));
+    if (kind == ActionKind::Hotkey) NoteHotkey(context, now, true);
 }
 
 void LumetraPlugin::KeyUp(const std::string& action, const std::string& context, const nlohmann::json&,
@@ -73,6 +115,7 @@ void LumetraPlugin::KeyUp(const std::string& action, const std::string& context,
     const ActionKind kind = GetActionKind(action);
     const PressSnapshot now = SnapshotFor(kind, context);
     CarryOut(kind, context, now, KeyUpReaction(kind, now.running, now.name));
+    if (kind == ActionKind::Hotkey) NoteHotkey(context, now, false);
 }
 
 void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
@@ -84,9 +127,11 @@ void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
         if (strip != registry->dialStrips.end()) shown = strip->second;
     }
     CarryOut(kind, context, now, DialPushReaction(kind, now.running, now.name, shown ? &*shown : nullptr));
+    if (kind == ActionKind::Hotkey) NoteHotkey(context, now, true);
 }
 
 void LumetraPlugin::ReleaseDial(ActionKind kind, const std::string& context) {
     const PressSnapshot now = SnapshotFor(kind, context);
     CarryOut(kind, context, now, DialReleaseReaction(kind, now.running, now.name));
+    if (kind == ActionKind::Hotkey) NoteHotkey(context, now, false);
 }

@@ -41,6 +41,15 @@ void LumetraPlugin::Stop() {
     // then, and a stopped timer ignores wakes.
     periodicTimer->Stop();
     inspectorTimers.clear();
+    // Nothing may stay pressed in Lumetra once the link has ended; the releases go out before the
+    // bridge stops, and the end waits for them no longer than their bound.
+    std::vector<std::string> held;
+    {
+        const std::lock_guard<std::mutex> lock(heldMutex);
+        for (const auto& entry : heldHotkeys) held.push_back(entry.first);
+    }
+    for (const std::string& context : held) ReleaseHeldHotkey(context, timing.endRelease);
+    if (!held.empty()) bridge.FinishPresses(timing.endRelease);
     bridge.Stop();
 }
 
@@ -68,11 +77,28 @@ void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool
     registry->dialStrips.erase(context);
     if (visible) {
         registry->visibleContexts.insert(context);
+        registry->goneContexts.erase(context);
         if (dial) registry->dialStrips.emplace(context, std::nullopt);
     } else {
         registry->visibleContexts.erase(context);
         registry->objectNames.erase(context);
+        registry->goneContexts.emplace(context, false);
     }
+}
+
+bool LumetraPlugin::AcceptsBinding(ActionKind kind, const std::string& context) {
+    ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr) return true;
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    const auto gone = registry->goneContexts.find(context);
+    if (gone == registry->goneContexts.end()) return true;
+    // An inspector still open while the page turned, or settings in flight: binding the gone key
+    // would have the sweep talk to it for the rest of the run.
+    if (!gone->second) {
+        gone->second = true;
+        plugin_log::Info("settings for a key that is gone ignored (" + context + ")");
+    }
+    return false;
 }
 
 std::string LumetraPlugin::LookupObjectName(ActionKind kind, const std::string& context) {
@@ -110,7 +136,8 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     DidReceiveSettings(action, context, payload, deviceID);
     // What Lumetra's title last said: the key need not wait for the next sweep.
     if (!dial && (kind == ActionKind::Scene || kind == ActionKind::Output)) {
-        outbound.SetState(KeyStateFor(kind, LookupObjectName(kind, context), bridge.LatestState()), context);
+        outbound.SetState(KeyStateFor(kind, LookupObjectName(kind, context), ReadWithListedNames(bridge.LatestState())),
+                         context);
     }
     // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
     RequestObjectList(action, context, false);
@@ -123,6 +150,8 @@ void LumetraPlugin::WillDisappear(const std::string& action, const std::string& 
     // inspector's refreshes end.
     SetVisible(GetActionKind(action), context, false);
     StopInspectorTimer(context);
+    // A hotkey held down as its key or dial goes is never let go otherwise.
+    ReleaseHeldHotkey(context, std::chrono::milliseconds(0));
 }
 
 void LumetraPlugin::DeviceDidConnect(const std::string&, const nlohmann::json&) {}
@@ -136,6 +165,7 @@ void LumetraPlugin::DidReceiveSettings(const std::string& action, const std::str
     const nlohmann::json& settings = payload["settings"];
     if (!settings.is_object() || !settings.contains("lm_object_name")) return;
     const std::string name = settings["lm_object_name"].get<std::string>();
+    if (!AcceptsBinding(GetActionKind(action), context)) return;
     StoreObjectName(GetActionKind(action), context, name, true, nullptr);
 }
 
@@ -145,5 +175,6 @@ void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& c
     if (kind == ActionKind::Other) return;
     if (!payload.is_object() || !payload.contains("lm_object_name")) return;
     const std::string name = payload["lm_object_name"].get<std::string>();
+    if (!AcceptsBinding(kind, context)) return;
     StoreObjectName(kind, context, name, true, &payload);
 }

@@ -2,6 +2,7 @@
 // The plugin's behaviour: keys bound to Lumetra scenes, hotkeys and outputs, their titles,
 // presses, live states and the property inspectors' object lists.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -86,6 +87,8 @@ private:
     bool IsVisible(ActionKind kind, const std::string& context);
     // A dial is marked as one when it becomes visible; going invisible forgets both.
     void SetVisible(ActionKind kind, const std::string& context, bool visible, bool dial = false);
+    // False for a key or dial that has disappeared (and not appeared again): it takes no binding.
+    bool AcceptsBinding(ActionKind kind, const std::string& context);
     // StoreObjectName's work, with the registry's mutex held by the caller. A dial gets no title:
     // its strip is sent by RedrawStrip once the lock is released.
     void StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
@@ -97,7 +100,10 @@ private:
     // Moves a dial's binding `ticks` places through `list` and shows it.
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
     // Asks Lumetra for its lists, only to remember them.
-    void RefreshObjectLists();
+    void RefreshObjectLists(bool background = false);
+    bool AnyVisible();
+    // Lumetra's state with its title read against the names Lumetra listed last, when it has.
+    AppWindowInfo ReadWithListedNames(AppWindowInfo info);
     // What a press is decided on: what Lumetra's title last said, and the key's binding.
     struct PressSnapshot {
         AppWindowInfo state;
@@ -116,6 +122,12 @@ private:
     // A press whose script Lumetra did not take, or whose object Lumetra no longer lists, alerts.
     void ReportPress(ActionKind kind, const std::string& context, const std::string& name, Delivery delivery);
     void StopInspectorTimer(const std::string& context);
+    // Hotkeys pressed through a key or dial and not released yet: one that goes, or the link's
+    // end, must not leave a push-to-talk open in Lumetra.
+    void NoteHotkey(const std::string& context, const PressSnapshot& snapshot, bool pressed);
+    // Hands the release of the context's held hotkey over, if it holds one; `bound` zero: the
+    // usual press bound.
+    void ReleaseHeldHotkey(const std::string& context, std::chrono::milliseconds bound);
 
     LumetraBridge& bridge;
     StreamDeckOutbound& outbound;
@@ -131,5 +143,9 @@ private:
     // Held for a whole sweep; taken before any registry's mutex, never after.
     std::mutex sweepMutex;
     bool lumetraFound = false;  // guarded by sweepMutex: what the log was last told
+    platform::WindowHandle sweptWindow = 0;                   // guarded by sweepMutex
+    std::chrono::steady_clock::time_point listsAskedAt{};     // guarded by sweepMutex
     RepeatingFailure syncFailure{"key state sync"};
+    std::mutex heldMutex;
+    std::map<std::string, std::string> heldHotkeys;  // guarded by heldMutex: context to name
 };

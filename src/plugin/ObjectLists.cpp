@@ -22,10 +22,14 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
     });
 }
 
-void LumetraPlugin::RefreshObjectLists() {
-    bridge.RequestObjectLists("", [this](Delivery, const nlohmann::json& answer) {
-        if (!answer.is_null()) latestObjectLists.Remember(answer);
-    });
+void LumetraPlugin::RefreshObjectLists(bool background) {
+    // Named, so that refreshes asked for while one waits make one.
+    bridge.RequestObjectLists(
+        "latest lists",
+        [this](Delivery, const nlohmann::json& answer) {
+            if (!answer.is_null()) latestObjectLists.Remember(answer);
+        },
+        background);
 }
 
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,

@@ -17,12 +17,13 @@ int KeyStateFor(ActionKind kind, const std::string& boundName, const AppWindowIn
 }
 
 StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info,
-                       const StripWords& words) {
+                       const StripWords& words, bool noneListed) {
     StripFeedback feedback{boundName, "", KeyStateFor(kind, boundName, info) == 1};
     if (info.window == 0) {
         feedback.value = words.lumetraClosed;
     } else if (boundName.empty()) {
-        // Nothing bound: nothing to tell.
+        // Nothing bound: nothing to tell, unless there is nothing to choose from.
+        if (kind == ActionKind::Hotkey && noneListed) feedback.value = words.noHotkeys;
     } else if (kind == ActionKind::Scene) {
         feedback.value = feedback.lit ? words.onAir : words.offAir;
     } else if (kind == ActionKind::Output) {

@@ -24,5 +24,6 @@ struct StripFeedback {
 
 // The bound name and, in `words`, what the key of the same binding would show; a hotkey or a dial
 // bound to nothing has no state to show.
+// `noneListed`: Lumetra's latest list of the kind is empty, which an unbound hotkey dial says.
 StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info,
-                       const StripWords& words);
+                       const StripWords& words, bool noneListed = false);

@@ -42,5 +42,6 @@ StripWords LoadStripWords(const std::filesystem::path& folder, const std::string
     Take(file, (output + "0/Name").c_str(), words.off);
     Take(file, (output + "1/Name").c_str(), words.on);
     Take(file, "/Localization/LumetraClosed", words.lumetraClosed);
+    Take(file, "/Localization/NoHotkeys", words.noHotkeys);
     return words;
 }

@@ -10,10 +10,11 @@ struct StripWords {
     std::string on = "On";
     std::string off = "Off";
     std::string lumetraClosed = "Lumetra closed";
+    std::string noHotkeys = "No hotkeys";  // a hotkey dial while Lumetra lists none
 };
 
 // The words of `<folder>/<language>.json`, the bundle's language file: the scene and output
 // actions' state names (the same words the application shows for the keys' states) and
-// Localization.LumetraClosed. Whatever is missing or unreadable stays English. A language that
+// Localization.LumetraClosed and Localization.NoHotkeys. Whatever is missing or unreadable stays English. A language that
 // is not a plain code of letters and "_" (such as "zh_CN") names no file.
 StripWords LoadStripWords(const std::filesystem::path& folder, const std::string& language);

@@ -20,9 +20,19 @@ struct Timing {
     // A press (key, dial push or tap, hotkey release) that Lumetra has not taken this long after
     // it was made alerts, and is never handed over later.
     ms pressBound{3000};
+    // When the link ends, the releases of hotkeys still held get this long to reach Lumetra: the
+    // process must still end within a second or two.
+    ms endRelease{400};
     // How long a hand-over of an object-list script may wait for Lumetra's window.
     ms listHandOver{2000};
     // How often the answer of an object-list script is looked for, and for how long.
     ms answerPoll{5};
-    ms answerWait{1000};
+    // A Lumetra busy with a large collection may take seconds to run a script.
+    ms answerWait{5000};
+    // An answer file of an exchange given up is still looked for this long (and removed when it
+    // comes); older files of ours in the temporary folder are left over from earlier runs.
+    ms leftoverAge{60000};
+    // While keys are shown, Lumetra's lists are asked for again this often, so that a press is
+    // judged on names Lumetra has now.
+    ms listRefresh{5000};
 };

@@ -90,6 +90,10 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
 
 test('a Lumetra that never removes script files: exactly those files stay, none pile up later', async () => {
     const session = await startSession({ keys: KEYS });
+    // The lists are asked for every few seconds while keys are shown: of those scripts one at most
+    // may wait in the folder while Lumetra holds it.
+    const isListScript = (name) => readFileSync(join(session.tempFolder, name), 'utf8').includes('write_file');
+    const pressScripts = () => tempFiles(session).filter((name) => !isListScript(name));
     try {
         await settle(session);
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: false });
@@ -98,8 +102,11 @@ test('a Lumetra that never removes script files: exactly those files stay, none 
             session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'rec'));
             await sleep(50);
         }
-        await waitFor(session, () => tempFiles(session).length === 5, 5000, 'five scripts left in the folder');
-        const untaken = tempFiles(session);
+        await waitFor(session, () => pressScripts().length === 5, 5000, 'five scripts left in the folder');
+        const untaken = pressScripts();
+        // Two list refreshes' time: no second list script gathers behind the first.
+        await sleep(12000);
+        assert.ok(tempFiles(session).filter(isListScript).length <= 1, 'one list script at most while Lumetra holds it');
 
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: true });
         for (let i = 0; i < 6; i += 1) {
@@ -110,7 +117,7 @@ test('a Lumetra that never removes script files: exactly those files stay, none 
         // The last press was outro's.
         await waitFor(session, () => session.app.key('outro').state === 1 && session.app.key('intro').state === 0, 5000,
             'the last press taken');
-        await waitFor(session, () => JSON.stringify(tempFiles(session)) === JSON.stringify(untaken), 3000,
+        await waitFor(session, () => JSON.stringify(pressScripts()) === JSON.stringify(untaken), 3000,
             'only the untaken scripts left in the folder');
     } finally {
         await finish(session);

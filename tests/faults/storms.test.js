@@ -101,6 +101,8 @@ test('thousands of random events, then the connection closes in the middle of a 
                 for (let i = 0; i < 300; i += 1) sendRaw(session, JSON.stringify({ action, context, event: 'propertyInspectorDidDisappear' }));
             }
             const probe = session.app.key('k0');
+            // The storm may have made it go: a gone key takes no settings.
+            session.app.appear(probe);
             session.app.changeSettings(probe, { lm_object_name: `Storm ${round}` });
             await waitFor(session, () => probe.title === `Storm ${round}`, 120000, `storm ${round} handled`);
             await sleep(300);

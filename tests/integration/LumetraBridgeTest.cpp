@@ -484,8 +484,8 @@ TEST_F(BridgeTest, AnExchangeThatFailsAnswersNull) {
     }
 }
 
-// An answer Lumetra writes after the bridge gave up on it is left alone, and never taken for the
-// answer of a later exchange.
+// An answer Lumetra writes after the bridge gave up on it, while nobody waits, is never taken for
+// the answer of a later exchange: that exchange removes it.
 TEST_F(BridgeTest, ALateAnswerNeverAnswersALaterExchange) {
     Start();
     lumetra.SetLists(FakeLumetra::Lists::TakeWithoutOutput);
@@ -501,7 +501,66 @@ TEST_F(BridgeTest, ALateAnswerNeverAnswersALaterExchange) {
     Request();
     ASSERT_TRUE(Answered(2));
     EXPECT_EQ(Answers()[1].answer, Exchange(2));
-    EXPECT_EQ(test_folders::ReadFile(late), R"({"late":true})");
+    EXPECT_FALSE(std::filesystem::exists(late));
+}
+
+// A Lumetra slower than the wait: the first exchange is given up, and the answer that comes late
+// serves whoever waits for a list by then. Neither exchange's answer file stays.
+TEST_F(BridgeTest, ALateAnswerServesWhoeverWaitsThenAndLeavesNoFile) {
+    timing.answerWait = 200ms;
+    Start();
+    lumetra.HoldAnswers();
+    Request("first");
+    ASSERT_TRUE(Answered(1));
+    EXPECT_TRUE(Answers()[0].answer.is_null());
+    Request("second");
+    std::this_thread::sleep_for(50ms);
+    lumetra.Release();
+    ASSERT_TRUE(Answered(2));
+    EXPECT_TRUE(Answers()[1].answer.contains("exchange")) << Answers()[1].answer;
+
+    // Whatever comes for an exchange given up goes as it comes, or at the next exchange.
+    Request("third");
+    ASSERT_TRUE(Answered(3));
+    EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles().empty(); })) << testing::PrintToString(folders.TempFiles());
+}
+
+// While Lumetra still holds the script of an exchange given up, a refresh only to keep the lists
+// fresh hands nothing over (it would only gather behind the first); anyone else still gets one.
+TEST_F(BridgeTest, ABackgroundRefreshWaitsForAScriptLumetraStillHolds) {
+    timing.answerWait = 200ms;
+    Start();
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    ASSERT_EQ(HandedOver(), Names{"lists"});
+
+    bridge->RequestObjectLists("background", [this](Delivery delivery, const nlohmann::json& answer) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers.push_back({delivery, answer});
+    }, true);
+    ASSERT_TRUE(Answered(2));
+    EXPECT_TRUE(Answers()[1].answer.is_null());
+    EXPECT_EQ(HandedOver(), Names{"lists"});
+
+    Request();
+    ASSERT_TRUE(Answered(3));
+    EXPECT_EQ(HandedOver(), (Names{"lists", "lists"}));
+}
+
+// Script and answer files an earlier run left behind (ours: "lmsd<n>.lua", older than the
+// leftover age) go when the bridge starts; anything else stays.
+TEST_F(BridgeTest, LeftoversOfEarlierRunsGoAtStart) {
+    timing.leftoverAge = 1min;
+    const auto old = std::filesystem::file_time_type::clock::now() - 2min;
+    for (const char* name : {"lmsd7.lua", "lmsd8.lua", "lmsdx.lua", "other.lua", "lmsd9.lua.part1"}) {
+        test_folders::WriteFile(folders.Temp() / name, "left over");
+        std::filesystem::last_write_time(folders.Temp() / name, old);
+    }
+    test_folders::WriteFile(folders.Temp() / "lmsd10.lua", "another plugin's, just written");
+    Start();
+    const Names kept = {"lmsd10.lua", "lmsd9.lua.part1", "lmsdx.lua", "other.lua"};
+    EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles() == kept; })) << testing::PrintToString(folders.TempFiles());
 }
 
 // Lumetra took the announcement but never ran the script: null once the wait is over; the script

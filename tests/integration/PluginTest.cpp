@@ -111,6 +111,8 @@ protected:
         // once; this sweep waits for that one to end. From then on the tests sweep themselves.
         ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 2; }));
         Sweep();
+        // And the lists asked for as the sweep found Lumetra's window.
+        Flush();
     }
 
     void Stop() {
@@ -199,6 +201,11 @@ TEST_F(Plugin, SceneKeyPressSwitchesTheSceneAndLightsTheKey) {
 }
 
 TEST_F(Plugin, HotkeyPressAndReleaseSendTwoScriptsWithEscapedNames) {
+    // Lumetra has the hotkey: its lists are asked for as its window is found, and a press of a
+    // name they lack would alert.
+    lumetra.SetObjects({{"scenes", {"Intro"}}, {"hotkeys", {"PRESSURE \"x\" \\"}}, {"outputs", json::array()}});
+    plugin->RequestObjectList(kHotkey, "other", false);
+    Flush();
     plugin->DidReceiveSettings(kHotkey, "h", Settings("PRESSURE \"x\" \\"), "dev");
     plugin->KeyDown(kHotkey, "h", json::object(), "dev");
     plugin->KeyUp(kHotkey, "h", json::object(), "dev");
@@ -220,9 +227,11 @@ TEST_F(Plugin, OutputKeyAsksForTheOppositeOfWhatItShows) {
 }
 
 TEST_F(Plugin, AnUnboundKeyStillSendsItsScriptWithAnEmptyName) {
+    Flush();  // the lists asked for as Lumetra's window was found
     plugin->KeyDown(kScene, "unbound", json::object(), "dev");
     EXPECT_EQ(TakeScripts(), Events{"lumetra.switch_scene(\"\")"});
-    EXPECT_EQ(EventsFor("unbound"), Events{"setState 1"});
+    // Lumetra lists no scene of that name.
+    EXPECT_EQ(EventsFor("unbound"), (Events{"setState 1", "showAlert"}));
 }
 
 TEST_F(Plugin, WithoutLumetraAPressOnlyShowsAnAlert) {
@@ -457,10 +466,13 @@ TEST_F(Plugin, AKeyThatGoesDuringARefreshInFlightIsNotRebound) {
     ShowLumetra("");
     plugin->WillAppear(kScene, "s", Settings("Gone"), "dev");
     ShowLumetra("Elsewhere - Lumetra");
+    // The lists asked for as Lumetra's window appeared come first.
+    Flush();
+    const int asked = lumetra.ListRequests();
     lumetra.SetListDelay(300ms);
     plugin->PropertyInspectorDidAppear(kScene, "s", "dev");
-    test_support::WaitUntil([&] { return lumetra.ListRequests() != 0; });
-    ASSERT_EQ(lumetra.ListRequests(), 1) << "the refresh must be in flight";
+    test_support::WaitUntil([&] { return lumetra.ListRequests() != asked; });
+    ASSERT_EQ(lumetra.ListRequests(), asked + 1) << "the refresh must be in flight";
 
     plugin->WillDisappear(kScene, "s", json::object(), "dev");
     // Counted without waiting: the answer is still on its way.
@@ -537,10 +549,12 @@ TEST_F(Plugin, AnInspectorIsToldWhenLumetraRefusesScripts) {
 }
 
 TEST_F(Plugin, APressOnAnObjectMissingFromLumetrasLatestListAlertsButStillSendsTheScript) {
-    // No list known yet: nothing to judge by.
+    // Lumetra's lists are asked for as its window is found: a key bound before any appeared is
+    // judged on them already (Lumetra started after the keys, at login).
+    Flush();
     plugin->DidReceiveSettings(kScene, "early", Settings("Gone"), "dev");
     plugin->KeyDown(kScene, "early", {{"state", 0}}, "dev");
-    EXPECT_TRUE(SentFor("early", "showAlert").empty());
+    EXPECT_EQ(SentFor("early", "showAlert").size(), 1u);
 
     plugin->WillAppear(kScene, "gone", Settings("Gone"), "dev");  // brings Lumetra's lists
     plugin->WillAppear(kScene, "there", Settings("Intro"), "dev");
@@ -666,6 +680,64 @@ TEST_F(Plugin, WithLumetraClosedADialSaysSoAndItsPushesAndTurnsAlert) {
     EXPECT_TRUE(TakeScripts().empty());
     EXPECT_EQ(SentFor("d", "showAlert").size(), 3u);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "d"), "Intro");
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that arrive for a key or a dial after it went (an inspector still open as the page
+// turns, settings in flight) bind nothing, so nothing is ever sent to it again; appearing again,
+// it takes them as before.
+TEST_F(Plugin, AGoneKeyOrDialTakesNoSettings) {
+    struct Case {
+        const char* action;
+        bool dial;
+        bool fromInspector;
+    };
+    const Case cases[] = {{kScene, false, false}, {kScene, false, true}, {kOutput, false, true},
+                          {kOutput, true, false}, {kHotkey, true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string context = "gone" + std::to_string(n++);
+        SCOPED_TRACE(context);
+        plugin->WillAppear(c.action, context, c.dial ? DialAppearance("Stream") : Settings("Stream"), "dev");
+        plugin->WillDisappear(c.action, context, json::object(), "dev");
+        const auto sentBefore = SentFor(context).size();
+        for (int twice = 0; twice < 2; ++twice) {
+            if (c.fromInspector) {
+                plugin->SendToPlugin(c.action, context, {{"lm_object_name", "Record"}}, "dev");
+            } else {
+                plugin->DidReceiveSettings(c.action, context, Settings("Record"), "dev");
+            }
+        }
+        Sweep();
+        EXPECT_EQ(SentFor(context).size(), sentBefore);
+        EXPECT_EQ(plugin->LookupObjectName(GetActionKind(c.action), context), "");
+
+        plugin->WillAppear(c.action, context, c.dial ? DialAppearance("Stream") : Settings("Stream"), "dev");
+        plugin->DidReceiveSettings(c.action, context, Settings("Record"), "dev");
+        EXPECT_EQ(plugin->LookupObjectName(GetActionKind(c.action), context), "Record");
+    }
+}
+
+// A hotkey held through a key or a dial is let go when that key or dial goes, and when the plugin
+// stops (the link has ended); one already released is not released again.
+TEST_F(Plugin, HeldHotkeysAreReleasedWhenTheirKeyGoesAndAtTheEnd) {
+    plugin->WillAppear(kHotkey, "key", Settings("Mute"), "dev");
+    plugin->WillAppear(kHotkey, "dial", DialAppearance("Talk"), "dev");
+    plugin->WillAppear(kHotkey, "tapped", DialAppearance("Tap"), "dev");
+    plugin->KeyDown(kHotkey, "key", json::object(), "dev");
+    plugin->DialDown(kHotkey, "dial", json::object(), "dev");
+    plugin->TouchTap(kHotkey, "tapped", json::object(), "dev");
+    ASSERT_EQ(TakeScripts().size(), 4u);
+
+    plugin->WillDisappear(kHotkey, "key", json::object(), "dev");
+    plugin->WillDisappear(kHotkey, "tapped", json::object(), "dev");
+    EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_hotkey("Mute", "false" == "true"))"});
+
+    plugin->Stop();
+    EXPECT_EQ(lumetra.TakeScripts(), Events{R"(lumetra.set_hotkey("Talk", "false" == "true"))"});
 }
 
 }  // namespace

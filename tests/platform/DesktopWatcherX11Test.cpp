@@ -135,6 +135,27 @@ TEST_F(Watcher, AWindowGoneBeforeItsWatchIsReportedAndNotVouchedFor) {
     EXPECT_FALSE(watcher->Watches(gone));
 }
 
+// A Lumetra that restarts at once may get its old window's id back from the server; the owner,
+// which never saw the window gone, goes on naming that id, and its new window must be watched.
+TEST_F(Watcher, AWindowRecreatedWithTheSameIdIsWatchedAgain) {
+    const platform::WindowHandle old = lumetra->Handle();
+    lumetra.reset();
+    EXPECT_TRUE(reports.After(seen)) << "destroyed";
+    seen = reports.Settled();
+    EXPECT_FALSE(watcher->Watches(old));
+
+    lumetra.emplace("Again - Lumetra");
+    if (lumetra->Handle() != old) GTEST_SKIP() << "the server gave the new window another id";
+    watcher->WatchWindow(old);
+    EXPECT_TRUE(reports.After(seen)) << "created";
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!watcher->Watches(old) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(watcher->Watches(old));
+    seen = reports.Settled();
+    lumetra->SetTitle("Live - Lumetra");
+    EXPECT_TRUE(reports.After(seen)) << "a title change of the new window";
+}
+
 TEST_F(Watcher, StopsPromptlyAndReportsNothingAfterwards) {
     const auto start = std::chrono::steady_clock::now();
     watcher->Stop();

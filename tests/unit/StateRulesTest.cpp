@@ -59,4 +59,15 @@ TEST(StateRules, StripsSpeakTheGivenWords) {
     EXPECT_EQ(StripFor(ActionKind::Output, "Record", AppWindowInfo{}, german).value, "Lumetra geschlossen");
 }
 
+// A hotkey dial with nothing bound says when Lumetra lists no hotkeys; bound, closed, or another
+// kind, it shows what it always does.
+TEST(StateRules, AnUnboundHotkeyDialSaysWhenLumetraListsNone) {
+    const AppWindowInfo live = Running("Live", {});
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, StripWords{}, true).value, "No hotkeys");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, StripWords{}, false).value, "");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "Talk", live, StripWords{}, true).value, "");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", AppWindowInfo{}, StripWords{}, true).value, "Lumetra closed");
+    EXPECT_EQ(StripFor(ActionKind::Output, "", live, StripWords{}, true).value, "");
+}
+
 }  // namespace

@@ -8,17 +8,17 @@
 namespace {
 
 std::string Words(const StripWords& w) {
-    return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed;
+    return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed + "|" + w.noHotkeys;
 }
 
-const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed";
+const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed|No hotkeys";
 
 TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
     const std::pair<const char*, const char*> shipped[] = {
-        {"en", "On air|Off air|On|Off|Lumetra closed"},
-        {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen"},
-        {"ja", "オンエア|オフエア|オン|オフ|Lumetra 未起動"},
-        {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行"},
+        {"en", "On air|Off air|On|Off|Lumetra closed|No hotkeys"},
+        {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen|Keine Hotkeys"},
+        {"ja", "オンエア|オフエア|オン|オフ|Lumetra 未起動|ホットキーなし"},
+        {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行|沒有快速鍵"},
     };
     for (const auto& [language, words] : shipped) {
         EXPECT_EQ(Words(LoadStripWords(LUMETRA_BUNDLE_DIR, language)), words) << language;
@@ -32,6 +32,7 @@ TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
         EXPECT_NE(words.on, english.on) << language;
         EXPECT_NE(words.off, english.off) << language;
         EXPECT_NE(words.lumetraClosed, english.lumetraClosed) << language;
+        EXPECT_NE(words.noHotkeys, english.noHotkeys) << language;
     }
 }
 
@@ -43,7 +44,7 @@ TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
         "com.korvane.lumetra.output":{"States":"none"}})");
     test_folders::WriteFile(folder / "broken.json", "{\"Localization\":");
     test_folders::WriteFile(folder / "en.json", R"({"Localization":{"LumetraClosed":"Outside"}})");
-    EXPECT_EQ(Words(LoadStripWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu");
+    EXPECT_EQ(Words(LoadStripWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu|No hotkeys");
     EXPECT_EQ(Words(LoadStripWords(folder, "broken")), kEnglish);
     EXPECT_EQ(Words(LoadStripWords(folder, "pt")), kEnglish);  // no such file
     // Only plain codes name a file: nothing is read from outside the folder.
