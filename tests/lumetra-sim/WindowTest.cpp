@@ -54,8 +54,13 @@ protected:
     Delivery Press(const char* templateName, Placeholders values) {
         const auto outcome = std::make_shared<std::promise<Delivery>>();
         std::future<Delivery> delivered = outcome->get_future();
-        bridge.Press({templateName, std::move(values), bridge.ReadState().window, std::chrono::steady_clock::now(),
-                      [outcome](Delivery delivery) { outcome->set_value(delivery); }});
+        PressJob press;
+        press.templateName = templateName;
+        press.values = std::move(values);
+        press.window = bridge.ReadState().window;
+        press.madeAt = std::chrono::steady_clock::now();
+        press.onDone = [outcome](Delivery delivery) { outcome->set_value(delivery); };
+        bridge.Press(std::move(press));
         if (delivered.wait_for(kOutcomeLimit) != std::future_status::ready) {
             ADD_FAILURE() << "the press was never answered";
             return Delivery::NotWritten;
