@@ -11,6 +11,7 @@ const BUILT_IN_ENGLISH = {
   Waiting: 'Waiting for Lumetra…',
   // What a dial's strip says while Lumetra is closed: the plugin's own word, read by the plugin.
   LumetraClosed: 'Lumetra closed',
+  NoHotkeys: 'No hotkeys',
   NotInLumetra: '{name} (not in Lumetra)',
   RunningAsAdmin: 'Lumetra is running as administrator, so Stream Deck cannot reach it. ' +
     'Run Lumetra without administrator rights, or run the Stream Deck application as administrator too.',
