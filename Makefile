@@ -10,7 +10,8 @@ build: deps
 	@cmake --preset plain >/dev/null && cmake --build --preset plain
 
 # The inner loop: the plugin, the unit and the integration suites, built without unity batches so
-# that a touched file recompiles alone, and run. About a minute after a change to one file.
+# that a touched file recompiles alone, and run: 15 s after a change to one plugin file (measured
+# with `touch src/plugin/KeyPresses.cpp && time make check`), 5.5 minutes the first time.
 check: deps
 	@cmake --preset check >/dev/null && cmake --build --preset check && ctest --preset check
 
