@@ -21,7 +21,8 @@ test('presses while the temporary folder is missing or not a folder are dropped;
     try {
         await waitFor(session, () => session.app.key('intro').state === 1, 5000, 'the first sweep');
 
-        rmSync(session.tempFolder, { recursive: true });
+        // The plugin may be writing a list script into it at this moment: try again then.
+        rmSync(session.tempFolder, { recursive: true, maxRetries: 10 });
         const alerts = session.app.key('outro').alerts.length;
         await press('outro');
         await waitFor(session, () => session.app.key('outro').alerts.length > alerts, 5000, 'an alert for the dropped press');

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "SimProcess.h"
@@ -164,7 +165,9 @@ TEST_F(StandInWindow, MisbehaviourShowsAsAMissingAnswer) {
     ASSERT_TRUE(TitleShows("Intro", {"Main Out"}));
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 1000}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
-    EXPECT_TRUE(test_support::WaitUntil([&] { return !TempFiles().empty(); })) << "the late answer still comes";
+    // The answer comes after the exchange was given up: it is removed, not left behind.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(test_support::WaitUntil([&] { return TempFiles().empty(); })) << "the late answer is left behind";
 
     control.Request({{"cmd", "set_behaviour"}, {"late_output_ms", 0}, {"garbage_output", true}});
     EXPECT_EQ(RequestObjects(), std::vector<json>{nullptr});
