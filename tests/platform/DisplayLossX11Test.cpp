@@ -43,11 +43,9 @@ protected:
 };
 
 TEST_F(DisplayLossX11, NoDisplayMeansNoWindowsAndNoWaiting) {
-    std::string displayOfADeadServer;
-    {
-        XvfbServer server;
-        displayOfADeadServer = server.Display();
-    }
+    XvfbServer deadServer;
+    deadServer.Kill();
+    const std::string displayOfADeadServer = deadServer.Display();
     const std::optional<std::string> displays[] = {std::nullopt, displayOfADeadServer, ":not-a-number"};
     for (const auto& display : displays) {
         SCOPED_TRACE(display.value_or("DISPLAY unset"));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 extern char** environ;
@@ -49,11 +50,37 @@ XvfbServer::XvfbServer() {
     display = ":" + number;
 }
 
-XvfbServer::~XvfbServer() { Kill(); }
+XvfbServer::~XvfbServer() {
+    Kill();
+    ReleaseDisplayNumber();
+}
 
 void XvfbServer::Kill() {
     if (pid <= 0) return;
+    HoldDisplayNumber();
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+std::string XvfbServer::LockFile() const { return "/tmp/.X" + display.substr(1) + "-lock"; }
+
+// An X server skips a display whose lock file names a live process; a killed server leaves its
+// lock behind, so naming this process in it keeps the number ours.
+void XvfbServer::HoldDisplayNumber() {
+    if (display.empty()) return;
+    const std::string held = LockFile() + ".held";
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+    const int fd = open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
+    if (fd < 0) return;
+    const bool written = write(fd, text, static_cast<size_t>(length)) == length;
+    close(fd);
+    holdsDisplayNumber = written && std::rename(held.c_str(), LockFile().c_str()) == 0;
+    if (!holdsDisplayNumber) std::remove(held.c_str());
+}
+
+void XvfbServer::ReleaseDisplayNumber() {
+    if (holdsDisplayNumber) std::remove(LockFile().c_str());
+    holdsDisplayNumber = false;
 }

@@ -14,10 +14,17 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     const std::string& Display() const { return display; }  // e.g. ":3"
-    // Ends the server at once, as a crash would.
+    // Ends the server at once, as a crash would. Its display number stays taken until this object
+    // is destroyed: tests run side by side, and an X server another test starts must not answer
+    // on the display this one just lost.
     void Kill();
 
 private:
+    void HoldDisplayNumber();
+    void ReleaseDisplayNumber();
+    std::string LockFile() const;
+
     pid_t pid = -1;
     std::string display;
+    bool holdsDisplayNumber = false;
 };
