@@ -64,7 +64,7 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
     struct ForwarderReset {
         ~ForwarderReset() { plugin_log::SetForwarder(nullptr); }
     } forwarderReset;
-    LumetraPlugin plugin(bridge, link, LoadStripWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
+    LumetraPlugin plugin(bridge, link, LoadDeckWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
     link.Run(plugin);
     // The bridge finishes a hand-over under way before it stops, and a hung Lumetra holds one for
     // up to three seconds: past the bound the process ends without waiting for it.

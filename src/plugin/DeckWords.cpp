@@ -1,4 +1,4 @@
-#include "plugin/StripWords.h"
+#include "plugin/DeckWords.h"
 
 #include <algorithm>
 #include <fstream>
@@ -27,8 +27,8 @@ void Take(const nlohmann::json& file, const char* pointer, std::string& word) {
 
 }  // namespace
 
-StripWords LoadStripWords(const std::filesystem::path& folder, const std::string& language) {
-    StripWords words;
+DeckWords LoadDeckWords(const std::filesystem::path& folder, const std::string& language) {
+    DeckWords words;
     if (!IsLanguageCode(language)) return words;
     std::ifstream stream(folder / (language + ".json"), std::ios::binary);
     if (!stream) return words;
@@ -43,5 +43,7 @@ StripWords LoadStripWords(const std::filesystem::path& folder, const std::string
     Take(file, (output + "1/Name").c_str(), words.on);
     Take(file, "/Localization/LumetraClosed", words.lumetraClosed);
     Take(file, "/Localization/NoHotkeys", words.noHotkeys);
+    Take(file, "/Localization/Closed", words.closed);
+    Take(file, "/Localization/PressAgain", words.pressAgain);
     return words;
 }

@@ -39,13 +39,17 @@ void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const 
     ActionRegistry& registry = *RegistryFor(kind);
     std::string turned;
     std::string current;
+    nlohmann::json settings;
     {
         std::lock_guard<std::mutex> lock(registry.mutex);
         if (registry.visibleContexts.count(context) == 0) return;
         const auto bound = registry.objectNames.find(context);
         current = bound == registry.objectNames.end() ? std::string() : bound->second;
         turned = TurnedBinding(list, current, ticks);
-        if (turned != current) StoreLocked(registry, context, turned, false, nullptr);
+        if (turned != current) {
+            StoreLocked(registry, kind, context, turned, false, nullptr);
+            settings = SettingsWithNameLocked(registry, context, turned);
+        }
     }
     if (turned == current) {
         // Nothing to turn to: an empty list shows on the strip.
@@ -55,7 +59,8 @@ void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const 
     // The strip first, as the user watches it while turning; then the choice is kept like an
     // inspector's.
     RedrawStrip(kind, context);
-    outbound.SetSettings({{"lm_object_name", turned}}, context);
+    if (kind == ActionKind::Output) airClock.Wake();  // the new output may be on air
+    outbound.SetSettings(settings, context);
 }
 
 void LumetraPlugin::DialDown(const std::string& action, const std::string& context, const nlohmann::json&,

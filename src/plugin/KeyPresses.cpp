@@ -21,23 +21,67 @@ const char* KindWord(ActionKind kind) {
 }  // namespace
 
 void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, const std::string& name,
-                                Delivery delivery) {
+                                Delivery delivery, bool tick) {
     const std::string key = std::string(KindWord(kind)) + " key \"" + name + "\"";
     if (delivery != Delivery::Taken) {
         plugin_log::Warning(key + ": script not delivered: " + DescribeDelivery(delivery));
         outbound.ShowAlert(context);
         return;
     }
-    if (!latestObjectLists.IsMissing(kind, name)) return;
+    // A gone key is sent nothing; a tick shows on it only once Lumetra has the object.
+    const auto showTick = [this, kind, context, tick] {
+        if (tick && IsVisible(kind, context)) outbound.ShowOk(context);
+    };
+    if (!latestObjectLists.IsMissing(kind, name)) {
+        showTick();
+        return;
+    }
     // The latest list may be older than the object: judged on a fresh one, which comes after the
     // hand-over. Lumetra runs the script and quietly does nothing: the key is the only place to
     // say so.
-    bridge.RequestObjectLists("", [this, kind, context, key, name](Delivery, const nlohmann::json& answer) {
+    bridge.RequestObjectLists("", [this, kind, context, key, name, showTick](Delivery, const nlohmann::json& answer) {
         if (!answer.is_null()) latestObjectLists.Remember(answer);
-        if (!latestObjectLists.IsMissing(kind, name)) return;
+        if (!latestObjectLists.IsMissing(kind, name)) {
+            showTick();
+            return;
+        }
         plugin_log::Warning(key + ": Lumetra has no " + KindWord(kind) + " of that name");
         outbound.ShowAlert(context);
     });
+}
+
+void LumetraPlugin::ShowPressedState(ActionKind kind, const std::string& context, int state) {
+    if (ActionRegistry* registry = RegistryFor(kind)) {
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        const auto face = registry->keyFaces.find(context);
+        if (face != registry->keyFaces.end()) face->second.state = state;
+    }
+    outbound.SetState(state, context);
+}
+
+void LumetraPlugin::SetAsking(const std::string& context, bool asking) {
+    {
+        std::lock_guard<std::mutex> lock(outputRegistry.mutex);
+        const auto now = ActionRegistry::Clock::now();
+        if (asking) {
+            outputRegistry.askingUntil[context] = now + timing.confirmWindow;
+        } else if (outputRegistry.askingUntil.erase(context) == 0) {
+            return;
+        }
+        ShowLocked(outputRegistry, ActionKind::Output, context, now);
+    }
+    if (asking) airClock.Wake();  // it ends the request on time
+}
+
+OutputPress LumetraPlugin::OutputPressFor(const std::string& context, const PressSnapshot& snapshot) {
+    OutputPress press;
+    press.enabled = KeyStateFor(ActionKind::Output, snapshot.name, snapshot.state) == 1;
+    std::lock_guard<std::mutex> lock(outputRegistry.mutex);
+    const auto options = outputRegistry.options.find(context);
+    if (options != outputRegistry.options.end()) press.options = options->second;
+    const auto asking = outputRegistry.askingUntil.find(context);
+    press.confirming = asking != outputRegistry.askingUntil.end() && ActionRegistry::Clock::now() < asking->second;
+    return press;
 }
 
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const PressSnapshot& snapshot,
@@ -45,16 +89,18 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
     // What the key shows at once goes first; what becomes of the script follows when the bridge
     // has handed it over.
     if (reaction.alert) outbound.ShowAlert(context);
-    if (reaction.state) outbound.SetState(*reaction.state, context);
+    if (reaction.state) ShowPressedState(kind, context, *reaction.state);
+    if (kind == ActionKind::Output && (reaction.askAgain || reaction.script)) SetAsking(context, reaction.askAgain);
     if (reaction.script) {
         PressJob press;
         press.templateName = reaction.script->templateName;
         press.values = reaction.script->values;
         press.window = snapshot.state.window;
         press.madeAt = LumetraBridge::Clock::now();
-        press.onDone = [this, kind, context, name = snapshot.name, alertOnlyWhenLost = reaction.script->alertOnlyWhenLost](
-                           Delivery delivery) {
-            if (!alertOnlyWhenLost || delivery != Delivery::Taken) ReportPress(kind, context, name, delivery);
+        press.onDone = [this, kind, context, name = snapshot.name, script = *reaction.script](Delivery delivery) {
+            if (!script.alertOnlyWhenLost || delivery != Delivery::Taken) {
+                ReportPress(kind, context, name, delivery, script.tickWhenTaken);
+            }
         };
         bridge.Press(std::move(press));
     }
@@ -106,7 +152,8 @@ void LumetraPlugin::KeyDown(const std::string& action, const std::string& contex
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
     const PressSnapshot now = SnapshotFor(kind, context);
-    CarryOut(kind, context, now, KeyDownReaction(kind, now.running, now.name, payload));
+    const OutputPress output = kind == ActionKind::Output ? OutputPressFor(context, now) : OutputPress{};
+    CarryOut(kind, context, now, KeyDownReaction(kind, now.running, now.name, payload, output));
     if (kind == ActionKind::Hotkey) NoteHotkey(context, now, true);
 }
 
@@ -126,7 +173,8 @@ void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
         const auto strip = registry->dialStrips.find(context);
         if (strip != registry->dialStrips.end()) shown = strip->second;
     }
-    CarryOut(kind, context, now, DialPushReaction(kind, now.running, now.name, shown ? &*shown : nullptr));
+    const OutputPress output = kind == ActionKind::Output ? OutputPressFor(context, now) : OutputPress{};
+    CarryOut(kind, context, now, DialPushReaction(kind, now.running, now.name, shown ? &*shown : nullptr, output));
     if (kind == ActionKind::Hotkey) NoteHotkey(context, now, true);
 }
 

@@ -3,16 +3,22 @@
 #include "log/PluginLog.h"
 #include "plugin/KeyTitle.h"
 
-LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, StripWords stripWords,
+LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, DeckWords deckWords,
                              const Timing& timing)
     : bridge(bridge),
       outbound(outbound),
-      stripWords(std::move(stripWords)),
+      deckWords(std::move(deckWords)),
       timing(timing),
       periodicTimer(std::make_unique<CallbackTimer>()) {
-    // One read before any event can come: a press decides on what the title last said, and must
-    // not find nothing read yet (no other thread reads the desktop before the timer starts).
-    bridge.ReadState();
+    // One read before any event can come: a press decides on what the title last said, and a key
+    // that appears is shown it, so neither must find nothing read yet (no other thread reads the
+    // desktop before the timer starts).
+    const AppWindowInfo first = bridge.ReadState();
+    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
+        RegistryFor(kind)->lumetra = first;
+    }
+    FollowOnAirLocked(first, ActionRegistry::Clock::now());  // no other thread runs yet
+    airClock.Start([this] { return TickAirClock(); });
     periodicTimer->Start(static_cast<int32_t>(timing.sweep.count()), [this] {
         // The next round tries again; the log hears of each new failure once, not four times a second.
         try {
@@ -40,6 +46,7 @@ void LumetraPlugin::Stop() {
     // registries go. The bridge last: its watcher wakes the state timer, which is already stopped
     // then, and a stopped timer ignores wakes.
     periodicTimer->Stop();
+    airClock.Stop();
     inspectorTimers.clear();
     // Nothing may stay pressed in Lumetra once the link has ended; the releases go out before the
     // bridge stops, and the end waits for them no longer than their bound.
@@ -75,13 +82,21 @@ void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool
     if (registry == nullptr) return;
     std::lock_guard<std::mutex> lock(registry->mutex);
     registry->dialStrips.erase(context);
+    registry->keyFaces.erase(context);
+    registry->askingUntil.erase(context);
     if (visible) {
         registry->visibleContexts.insert(context);
         registry->goneContexts.erase(context);
-        if (dial) registry->dialStrips.emplace(context, std::nullopt);
+        if (dial) {
+            registry->dialStrips.emplace(context, std::nullopt);
+        } else {
+            registry->keyFaces.emplace(context, KeyFace{});
+        }
     } else {
         registry->visibleContexts.erase(context);
         registry->objectNames.erase(context);
+        registry->settings.erase(context);
+        registry->options.erase(context);
         registry->goneContexts.emplace(context, false);
     }
 }
@@ -115,17 +130,57 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
     if (registry == nullptr) return;
     {
         std::lock_guard<std::mutex> lock(registry->mutex);
-        StoreLocked(*registry, context, name, updateTitle, settings);
+        StoreLocked(*registry, kind, context, name, updateTitle, settings);
     }
     RedrawStrip(kind, context);
+    // A key bound anew may count time on air, or no longer.
+    if (kind == ActionKind::Output) airClock.Wake();
 }
 
-void LumetraPlugin::StoreLocked(ActionRegistry& registry, const std::string& context, const std::string& name,
-                                bool updateTitle, const nlohmann::json* settings) {
+void LumetraPlugin::StoreLocked(ActionRegistry& registry, ActionKind kind, const std::string& context,
+                                const std::string& name, bool updateTitle, const nlohmann::json* settings) {
     registry.objectNames.erase(context);
     if (!name.empty()) registry.objectNames[context] = name;
-    if (updateTitle && registry.dialStrips.count(context) == 0) outbound.SetTitle(FormatKeyTitle(name), context);
+    const auto face = registry.keyFaces.find(context);
+    if (face != registry.keyFaces.end()) {
+        if (updateTitle) {
+            // Every binding sends the title, changed or not: the user may have typed over it.
+            face->second.nameTitle = FormatKeyTitle(name);
+            face->second.title.reset();
+        }
+        ShowKeyLocked(registry, kind, context, ActionRegistry::Clock::now());
+    } else if (updateTitle && registry.dialStrips.count(context) == 0) {
+        // Not shown on a device (a multi-action's step): the title as it is.
+        outbound.SetTitle(FormatKeyTitle(name), context);
+    }
     if (settings != nullptr) outbound.SetSettings(*settings, context);
+}
+
+bool LumetraPlugin::KeepSettings(ActionKind kind, const std::string& context, const nlohmann::json& settings) {
+    ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr || !settings.is_object()) return false;
+    std::lock_guard<std::mutex> lock(registry->mutex);
+    if (registry->visibleContexts.count(context) == 0) return false;
+    registry->settings[context] = settings;
+    const KeyOptions options = KeyOptionsFrom(settings);
+    const auto kept = registry->options.find(context);
+    if (kept == registry->options.end()) {
+        // The first settings of a key that appears: its binding shows it.
+        registry->options.emplace(context, options);
+        return options.showTime;
+    }
+    if (kept->second == options) return false;
+    kept->second = options;
+    ShowLocked(*registry, kind, context, ActionRegistry::Clock::now());
+    return true;
+}
+
+nlohmann::json LumetraPlugin::SettingsWithNameLocked(ActionRegistry& registry, const std::string& context,
+                                                     const std::string& name) {
+    nlohmann::json& settings = registry.settings[context];
+    if (!settings.is_object()) settings = nlohmann::json::object();
+    settings["lm_object_name"] = name;
+    return settings;
 }
 
 void LumetraPlugin::WillAppear(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -135,9 +190,9 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     SetVisible(kind, context, true, dial);
     DidReceiveSettings(action, context, payload, deviceID);
     // What Lumetra's title last said: the key need not wait for the next sweep.
-    if (!dial && (kind == ActionKind::Scene || kind == ActionKind::Output)) {
-        outbound.SetState(KeyStateFor(kind, LookupObjectName(kind, context), ReadWithListedNames(bridge.LatestState())),
-                         context);
+    if (ActionRegistry* registry = RegistryFor(kind); registry != nullptr && !dial) {
+        std::lock_guard<std::mutex> lock(registry->mutex);
+        ShowKeyLocked(*registry, kind, context, ActionRegistry::Clock::now());
     }
     // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
     RequestObjectList(action, context, false);
@@ -160,13 +215,18 @@ void LumetraPlugin::DeviceDidDisconnect(const std::string&) {}
 
 void LumetraPlugin::DidReceiveSettings(const std::string& action, const std::string& context,
                                        const nlohmann::json& payload, const std::string&) {
-    // Settings without a name leave the key as it is.
     if (!payload.is_object() || !payload.contains("settings")) return;
     const nlohmann::json& settings = payload["settings"];
-    if (!settings.is_object() || !settings.contains("lm_object_name")) return;
-    const std::string name = settings["lm_object_name"].get<std::string>();
-    if (!AcceptsBinding(GetActionKind(action), context)) return;
-    StoreObjectName(GetActionKind(action), context, name, true, nullptr);
+    if (!settings.is_object()) return;
+    const ActionKind kind = GetActionKind(action);
+    if (!AcceptsBinding(kind, context)) return;
+    const bool optionsChanged = KeepSettings(kind, context, settings);
+    // Settings without a name leave the binding as it is.
+    if (!settings.contains("lm_object_name")) {
+        if (optionsChanged) airClock.Wake();
+        return;
+    }
+    StoreObjectName(kind, context, settings["lm_object_name"].get<std::string>(), true, nullptr);
 }
 
 void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -176,5 +236,6 @@ void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& c
     if (!payload.is_object() || !payload.contains("lm_object_name")) return;
     const std::string name = payload["lm_object_name"].get<std::string>();
     if (!AcceptsBinding(kind, context)) return;
+    KeepSettings(kind, context, payload);
     StoreObjectName(kind, context, name, true, &payload);
 }

@@ -58,8 +58,8 @@ void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& con
         const std::optional<std::string> chosen =
             AutoSelection(list, bound == registry->objectNames.end() ? std::string() : bound->second);
         if (!chosen) return;
-        const nlohmann::json settings = {{"lm_object_name", *chosen}};
-        StoreLocked(*registry, context, *chosen, true, &settings);
+        const nlohmann::json settings = SettingsWithNameLocked(*registry, context, *chosen);
+        StoreLocked(*registry, kind, context, *chosen, true, &settings);
     }
     RedrawStrip(kind, context);
 }

@@ -4,17 +4,41 @@ namespace {
 
 PressScript SceneScript(const std::string& name) { return {kSwitchToSceneTemplate, {{"OBJECT_NAME", name}}, false}; }
 
-PressScript HotkeyScript(const std::string& name, bool down) {
-    return {kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", down ? "true" : "false"}}, !down};
+PressScript HotkeyScript(const std::string& name, bool down, bool tick) {
+    return {kActivateHotkeyTemplate, {{"OBJECT_NAME", name}, {"PRESS", down ? "true" : "false"}}, !down, tick};
 }
 
-PressScript OutputScript(const std::string& name, bool enable) {
-    return {kToggleOutputTemplate, {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}, false};
+PressScript OutputScript(const std::string& name, bool enable, bool tick) {
+    return {kToggleOutputTemplate, {{"OBJECT_NAME", name}, {"ENABLED_STATE", enable ? "true" : "false"}}, false, tick};
 }
 
-bool OutputWanted(const nlohmann::json& payload) {
-    if (payload.is_object() && payload.contains("userDesiredState")) return payload["userDesiredState"] == 1;
-    return payload.at("state") == 0;
+bool WantedByMode(OutputMode mode, bool toggled) {
+    switch (mode) {
+        case OutputMode::On: return true;
+        case OutputMode::Off: return false;
+        case OutputMode::Toggle: break;
+    }
+    return toggled;
+}
+
+// Off air is one press away only for keys that do not ask for a second one.
+PressReaction OutputReaction(const std::string& name, bool wanted, const OutputPress& output, bool tick) {
+    PressReaction reaction;
+    if (!wanted && output.enabled && output.options.confirmOff && !output.confirming) {
+        reaction.askAgain = true;
+    } else {
+        reaction.script = OutputScript(name, wanted, tick);
+    }
+    return reaction;
+}
+
+PressReaction OutputKeyReaction(const std::string& name, const nlohmann::json& payload, const OutputPress& output) {
+    if (payload.is_object() && payload.contains("userDesiredState")) {
+        PressReaction step;
+        step.script = OutputScript(name, payload["userDesiredState"] == 1, true);
+        return step;
+    }
+    return OutputReaction(name, WantedByMode(output.options.outputMode, payload.at("state") == 0), output, true);
 }
 
 PressReaction KeyWithoutLumetra(ActionKind kind) {
@@ -27,7 +51,7 @@ PressReaction KeyWithoutLumetra(ActionKind kind) {
 }  // namespace
 
 PressReaction KeyDownReaction(ActionKind kind, bool lumetraRunning, const std::string& name,
-                              const nlohmann::json& payload) {
+                              const nlohmann::json& payload, const OutputPress& output) {
     if (!lumetraRunning) return KeyWithoutLumetra(kind);
     PressReaction reaction;
     switch (kind) {
@@ -35,8 +59,8 @@ PressReaction KeyDownReaction(ActionKind kind, bool lumetraRunning, const std::s
             reaction.script = SceneScript(name);
             reaction.state = 1;
             break;
-        case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true); break;
-        case ActionKind::Output: reaction.script = OutputScript(name, OutputWanted(payload)); break;
+        case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true, true); break;
+        case ActionKind::Output: return OutputKeyReaction(name, payload, output);
         case ActionKind::Other: break;
     }
     return reaction;
@@ -46,12 +70,12 @@ PressReaction KeyUpReaction(ActionKind kind, bool lumetraRunning, const std::str
     if (!lumetraRunning) return KeyWithoutLumetra(kind);
     PressReaction reaction;
     if (kind == ActionKind::Scene) reaction.state = 1;
-    if (kind == ActionKind::Hotkey) reaction.script = HotkeyScript(name, false);
+    if (kind == ActionKind::Hotkey) reaction.script = HotkeyScript(name, false, false);
     return reaction;
 }
 
 PressReaction DialPushReaction(ActionKind kind, bool lumetraRunning, const std::string& name,
-                               const StripFeedback* shown) {
+                               const StripFeedback* shown, const OutputPress& output) {
     PressReaction reaction;
     if (kind == ActionKind::Other) return reaction;
     if (!lumetraRunning) {
@@ -60,9 +84,11 @@ PressReaction DialPushReaction(ActionKind kind, bool lumetraRunning, const std::
     }
     switch (kind) {
         case ActionKind::Scene: reaction.script = SceneScript(name); break;
-        case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true); break;
+        case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true, false); break;
         // Nothing shown yet: as far as the user knows, the output was off.
-        case ActionKind::Output: reaction.script = OutputScript(name, shown == nullptr || !shown->lit); break;
+        case ActionKind::Output:
+            return OutputReaction(name, WantedByMode(output.options.outputMode, shown == nullptr || !shown->lit), output,
+                                  false);
         case ActionKind::Other: break;
     }
     return reaction;
@@ -70,6 +96,6 @@ PressReaction DialPushReaction(ActionKind kind, bool lumetraRunning, const std::
 
 PressReaction DialReleaseReaction(ActionKind kind, bool lumetraRunning, const std::string& name) {
     PressReaction reaction;
-    if (kind == ActionKind::Hotkey && lumetraRunning) reaction.script = HotkeyScript(name, false);
+    if (kind == ActionKind::Hotkey && lumetraRunning) reaction.script = HotkeyScript(name, false, false);
     return reaction;
 }

@@ -118,6 +118,8 @@ void ESDConnectionManager::SetTitle(const std::string& title, const std::string&
 
 void ESDConnectionManager::ShowAlert(const std::string& context) { Send(ShowAlertMessage(context)); }
 
+void ESDConnectionManager::ShowOk(const std::string& context) { Send(ShowOkMessage(context)); }
+
 void ESDConnectionManager::SetSettings(const nlohmann::json& settings, const std::string& context) {
     Send(SetSettingsMessage(settings, context));
 }

@@ -28,6 +28,7 @@ public:
 
     void SetTitle(const std::string& title, const std::string& context) override;
     void ShowAlert(const std::string& context) override;
+    void ShowOk(const std::string& context) override;
     void SetSettings(const nlohmann::json& settings, const std::string& context) override;
     void SetState(int32_t state, const std::string& context) override;
     void SetFeedback(const nlohmann::json& feedback, const std::string& context) override;

@@ -13,6 +13,10 @@ std::string ShowAlertMessage(const std::string& context) {
     return nlohmann::json{{"context", context}, {"event", "showAlert"}}.dump();
 }
 
+std::string ShowOkMessage(const std::string& context) {
+    return nlohmann::json{{"context", context}, {"event", "showOk"}}.dump();
+}
+
 std::string SetSettingsMessage(const nlohmann::json& settings, const std::string& context) {
     nlohmann::json message = {{"context", context}, {"event", "setSettings"}};
     message["payload"] = settings;

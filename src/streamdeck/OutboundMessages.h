@@ -8,6 +8,7 @@
 std::string RegistrationMessage(const std::string& registerEvent, const std::string& pluginUUID);
 std::string SetTitleMessage(const std::string& title, const std::string& context);
 std::string ShowAlertMessage(const std::string& context);
+std::string ShowOkMessage(const std::string& context);
 std::string SetSettingsMessage(const nlohmann::json& settings, const std::string& context);
 std::string SetStateMessage(int state, const std::string& context);
 // `feedback`: the dial layout's item values by item key.

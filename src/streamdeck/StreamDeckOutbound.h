@@ -13,6 +13,8 @@ public:
 
     virtual void SetTitle(const std::string& title, const std::string& context) = 0;
     virtual void ShowAlert(const std::string& context) = 0;
+    // A check mark on a key for a moment.
+    virtual void ShowOk(const std::string& context) = 0;
     virtual void SetSettings(const nlohmann::json& settings, const std::string& context) = 0;
     virtual void SetState(int32_t state, const std::string& context) = 0;
     // A dial's touch strip: the layout's item values by item key.

@@ -7,8 +7,14 @@
 struct Timing {
     using ms = std::chrono::milliseconds;
 
-    // How often every scene and output key is sent its state from Lumetra's title.
+    // How often Lumetra's title is read; a key is sent what changed for it.
     ms sweep{250};
+    // Every scene and output key is sent its state this often all the same.
+    ms stateRefresh{5000};
+    // How long an output key or dial waits for the second press that turns its output off.
+    ms confirmWindow{2000};
+    // One second of the time on air; tests shorten it to see a minute roll over.
+    ms airSecond{1000};
     // How often an open inspector's list is asked for again.
     ms inspectorRefresh{2000};
     // A full look at the desktop at least this often, so that a second Lumetra window that comes

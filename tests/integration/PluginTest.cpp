@@ -106,7 +106,7 @@ protected:
     void Start(const Timing& timing) {
         const int reads = desktop.TitleReadCount();
         bridge = std::make_unique<LumetraBridge>(desktop, folders.Plugin(), timing, folders.Temp());
-        plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, StripWords{}, timing);
+        plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, DeckWords{}, timing);
         // The plugin reads the title once as it is made, and its timer's first sweep once more at
         // once; this sweep waits for that one to end. From then on the tests sweep themselves.
         ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 2; }));
@@ -297,7 +297,7 @@ TEST_F(Plugin, AppearingKeysAreListedBoundAndOutputsStartOff) {
 
     ShowLumetra("");
     plugin->WillAppear(kHotkey, "h", Settings("Mute"), "dev");
-    EXPECT_EQ(EventsFor("h"), (Events{"setTitle Mute", R"(inspector {"app_not_running":true})"}));
+    EXPECT_EQ(EventsFor("h"), (Events{"setTitle Mute\nclosed", R"(inspector {"app_not_running":true})"}));
 }
 
 TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
@@ -307,7 +307,7 @@ TEST_F(Plugin, KeyStatesFollowLumetrasTitleExactly) {
         {"s-blank", {kScene, "Live "}},    {"s-intro", {kScene, "Intro"}},   {"o-stream", {kOutput, "Stream"}},
         {"o-record", {kOutput, "Record"}}, {"o-other", {kOutput, "Backup"}}, {"h", {kHotkey, "Live"}},
     };
-    for (const auto& [context, key] : keys) plugin->DidReceiveSettings(key.first, context, Settings(key.second), "d");
+    for (const auto& [context, key] : keys) plugin->WillAppear(key.first, context, Settings(key.second), "d");
     Sweep();
     const std::map<std::string, int> expected = {{"s-live", 1}, {"s-live-2", 1}, {"s-case", 0},
                                                  {"s-blank", 0}, {"s-intro", 0},  {"o-stream", 1},
@@ -369,7 +369,8 @@ TEST_F(Plugin, ListsThatCannotBeChosenFromKeepTheBinding) {
         EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "s"), "Kept");
     }
     EXPECT_TRUE(SentFor("s", "setSettings").empty());
-    EXPECT_EQ(SentFor("s", "setTitle").size(), 1u);
+    // Titled once while Lumetra was closed, and once more as it came back.
+    EXPECT_EQ(SentFor("s", "setTitle").size(), 2u);
     // Only the well-formed empty list is forwarded (after the appearance's word that Lumetra was away).
     const auto sent = SentFor("s", "sendToPropertyInspector");
     ASSERT_FALSE(sent.empty());
@@ -598,9 +599,9 @@ TEST_F(Plugin, ADialShowsItsStripOnlyWhenItChangesAndNeverGetsStatesOrTitles) {
     plugin->WillAppear(kScene, "d", DialAppearance("Intro"), "dev");
     plugin->WillAppear(kScene, "key", Settings("Intro"), "dev");
     ASSERT_TRUE(WaitFor("d", [](const std::vector<json>& m) { return !Strips(m).empty(); }));
-    // Several sweeps later the key has had its states, the dial one strip.
+    // Several sweeps later the key has had its state once, as it appeared, the dial one strip.
     for (int i = 0; i < 3; ++i) Sweep();
-    EXPECT_EQ(SentFor("key", "setState").size(), 4u);
+    EXPECT_EQ(SentFor("key", "setState").size(), 1u);
     EXPECT_EQ(Strips(SentFor("d")), Events{"Intro|Off air"});
 
     ShowLumetra("Intro - Lumetra");

@@ -15,6 +15,7 @@ public:
         Record(SetTitleMessage(title, context));
     }
     void ShowAlert(const std::string& context) override { Record(ShowAlertMessage(context)); }
+    void ShowOk(const std::string& context) override { Record(ShowOkMessage(context)); }
     void SetSettings(const nlohmann::json& settings, const std::string& context) override {
         Record(SetSettingsMessage(settings, context));
     }

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "main/CommandLine.h"
-#include "plugin/StripWords.h"
+#include "plugin/DeckWords.h"
 #include "support/TempFolder.h"
 #include "support/TestFolders.h"
 
 namespace {
 
-std::string Words(const StripWords& w) {
+std::string Words(const DeckWords& w) {
     return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed + "|" + w.noHotkeys;
 }
 
 const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed|No hotkeys";
 
-TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
+TEST(DeckWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
     const std::pair<const char*, const char*> shipped[] = {
         {"en", "On air|Off air|On|Off|Lumetra closed|No hotkeys"},
         {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen|Keine Hotkeys"},
@@ -21,12 +21,12 @@ TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
         {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行|沒有快速鍵"},
     };
     for (const auto& [language, words] : shipped) {
-        EXPECT_EQ(Words(LoadStripWords(LUMETRA_BUNDLE_DIR, language)), words) << language;
+        EXPECT_EQ(Words(LoadDeckWords(LUMETRA_BUNDLE_DIR, language)), words) << language;
     }
     for (const char* language : {"es", "fr", "ko", "zh_CN"}) {
         // Each word translated: none is left as the English fallback.
-        const StripWords words = LoadStripWords(LUMETRA_BUNDLE_DIR, language);
-        const StripWords english;
+        const DeckWords words = LoadDeckWords(LUMETRA_BUNDLE_DIR, language);
+        const DeckWords english;
         EXPECT_NE(words.onAir, english.onAir) << language;
         EXPECT_NE(words.offAir, english.offAir) << language;
         EXPECT_NE(words.on, english.on) << language;
@@ -36,7 +36,7 @@ TEST(StripWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
     }
 }
 
-TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
+TEST(DeckWords, WhatIsMissingOrOddStaysEnglish) {
     const TempFolder temp("strip-words");
     const std::filesystem::path folder = temp.path;
     test_folders::WriteFile(folder / "xx.json", R"({"Localization":{"LumetraClosed":"Lumetra zu"},
@@ -44,12 +44,12 @@ TEST(StripWords, WhatIsMissingOrOddStaysEnglish) {
         "com.korvane.lumetra.output":{"States":"none"}})");
     test_folders::WriteFile(folder / "broken.json", "{\"Localization\":");
     test_folders::WriteFile(folder / "en.json", R"({"Localization":{"LumetraClosed":"Outside"}})");
-    EXPECT_EQ(Words(LoadStripWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu|No hotkeys");
-    EXPECT_EQ(Words(LoadStripWords(folder, "broken")), kEnglish);
-    EXPECT_EQ(Words(LoadStripWords(folder, "pt")), kEnglish);  // no such file
+    EXPECT_EQ(Words(LoadDeckWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu|No hotkeys");
+    EXPECT_EQ(Words(LoadDeckWords(folder, "broken")), kEnglish);
+    EXPECT_EQ(Words(LoadDeckWords(folder, "pt")), kEnglish);  // no such file
     // Only plain codes name a file: nothing is read from outside the folder.
     for (const char* odd : {"", "../strip-words/en", "en.json", "e n", "/en"}) {
-        EXPECT_EQ(Words(LoadStripWords(folder, odd)), kEnglish) << odd;
+        EXPECT_EQ(Words(LoadDeckWords(folder, odd)), kEnglish) << odd;
     }
 }
 

@@ -37,7 +37,7 @@ TEST(StateRules, KeysAndStripsShowTheBoundObjectsLiveState) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeyStateFor(c.kind, c.name, c.info), c.state) << c.name;
-        const StripFeedback strip = StripFor(c.kind, c.name, c.info, StripWords{});
+        const StripFeedback strip = StripFor(c.kind, c.name, c.info, DeckWords{});
         EXPECT_EQ(strip.title, c.strip.title);
         EXPECT_EQ(strip.value, c.strip.value) << c.name;
         EXPECT_EQ(strip.lit, c.state == 1) << c.name;
@@ -45,7 +45,7 @@ TEST(StateRules, KeysAndStripsShowTheBoundObjectsLiveState) {
 }
 
 TEST(StateRules, StripsSpeakTheGivenWords) {
-    StripWords german;
+    DeckWords german;
     german.onAir = "Auf Sendung";
     german.offAir = "Nicht auf Sendung";
     german.on = "An";
@@ -63,11 +63,11 @@ TEST(StateRules, StripsSpeakTheGivenWords) {
 // kind, it shows what it always does.
 TEST(StateRules, AnUnboundHotkeyDialSaysWhenLumetraListsNone) {
     const AppWindowInfo live = Running("Live", {});
-    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, StripWords{}, true).value, "No hotkeys");
-    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, StripWords{}, false).value, "");
-    EXPECT_EQ(StripFor(ActionKind::Hotkey, "Talk", live, StripWords{}, true).value, "");
-    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", AppWindowInfo{}, StripWords{}, true).value, "Lumetra closed");
-    EXPECT_EQ(StripFor(ActionKind::Output, "", live, StripWords{}, true).value, "");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, DeckWords{}, true).value, "No hotkeys");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", live, DeckWords{}, false).value, "");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "Talk", live, DeckWords{}, true).value, "");
+    EXPECT_EQ(StripFor(ActionKind::Hotkey, "", AppWindowInfo{}, DeckWords{}, true).value, "Lumetra closed");
+    EXPECT_EQ(StripFor(ActionKind::Output, "", live, DeckWords{}, true).value, "");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
 
     void Start() {
         bridge = std::make_unique<LumetraBridge>(desktop, folders.Plugin(), timing, folders.Temp());
-        plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, StripWords{}, timing);
+        plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, DeckWords{}, timing);
     }
     void Stop() {
         plugin.reset();
@@ -45,7 +45,8 @@ protected:
     int Syncs() { return desktop.TitleReadCount(); }
     // Reads of Lumetra's window other than the full scans' (each of which reads its title once).
     int WindowReads() { return desktop.TitleReadCount() - desktop.EnumerationCount(); }
-    // Each sweep sets the state of every visible scene key: with one key, this counts sweeps.
+    // With the states resent at every sweep, each sweep sets the state of every visible scene key:
+    // with one key, this counts sweeps.
     int Sweeps() {
         int sweeps = 0;
         for (const std::string& message : outbound.Messages()) {
@@ -103,6 +104,7 @@ TEST_F(StateSyncWake, AChangeSyncsWithoutWaitingForTheSweepAndABurstCoalesces) {
 TEST_F(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     desktop.TrustWatch(true);
     timing.sweep = 10ms;
+    timing.stateRefresh = 1ms;
     Start();
     plugin->WillAppear("com.korvane.lumetra.scene", "key", {{"settings", {{"lm_object_name", "Intro"}}}}, "device");
     // The first sync names the window to watch; the watch in place reports once.
