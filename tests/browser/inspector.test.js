@@ -3,8 +3,13 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { openBrowser } from './lib/browser.js';
-import { INSPECTOR_UUID, KEY_CONTEXT, SCENE, dropdown, openInspector as open } from './lib/inspectorPage.js';
-import { artifact } from './lib/paths.js';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import {
+    INSPECTOR_UUID, KEY_CONTEXT, OUTPUT, SCENE, dropdown, openInspector as open, outputOptions, storedSettings,
+} from './lib/inspectorPage.js';
+import { BUNDLE, artifact } from './lib/paths.js';
+import { waitFor } from './lib/waitFor.js';
 
 const MARKUP = '<b>x</b> & "q"';
 
@@ -28,12 +33,15 @@ test('registers with the exact message and shows the key\'s choice before any li
     }
 });
 
-test('each kind of key labels its dropdown, and the label names the control', async () => {
+test('each kind of key labels its dropdown, and the label names the control; only an output key has options', async () => {
     for (const [action, label] of [[SCENE, 'Scene'], ['com.korvane.lumetra.hotkey', 'Hotkey'],
-        ['com.korvane.lumetra.output', 'Output']]) {
+        [OUTPUT, 'Output'], ['com.korvane.lumetra.other', 'Item']]) {
         const inspector = await openInspector({ action });
         try {
             assert.equal(await inspector.page.getByLabel(label, { exact: true }).evaluate((e) => e.id), 'object');
+            const options = inspector.page.locator('#output-mode, #confirm-off, #show-time');
+            assert.equal(await options.evaluateAll((elements) => elements.filter((e) => e.checkVisibility()).length),
+                action === OUTPUT ? 3 : 0, action);
         } finally {
             await inspector.close();
         }
@@ -122,16 +130,91 @@ test('a name with markup is shown as text and sent back exactly when picked with
         assert.equal(await page.evaluate(() => document.activeElement.id), 'object');
         await page.keyboard.press('ArrowDown');
         await page.keyboard.press('ArrowDown');
-        const sent = await app.message(2);
+        assert.deepEqual(await storedSettings(app, 3, SCENE), { lm_object_name: MARKUP });
+        assert.deepEqual(await storedSettings(app, 1, SCENE), { lm_object_name: 'Intro' });
         assert.equal(await app.message(1), JSON.stringify({
-            event: 'sendToPlugin', action: SCENE, context: INSPECTOR_UUID, payload: { lm_object_name: 'Intro' },
-        }));
-        assert.equal(sent, JSON.stringify({
-            event: 'sendToPlugin', action: SCENE, context: INSPECTOR_UUID, payload: { lm_object_name: MARKUP },
+            event: 'setSettings', context: INSPECTOR_UUID, payload: { lm_object_name: 'Intro' },
         }));
         assert.equal((await dropdown(page)).value, MARKUP);
         await page.screenshot({ path: artifact('inspector-markup.png') });
     } finally {
         await inspector.close();
+    }
+});
+
+const localization = (language) => JSON.parse(readFileSync(path.join(BUNDLE, `${language}.json`), 'utf8')).Localization;
+
+test('an output key\'s options show its settings at connect and follow didReceiveSettings; unknown values show the defaults', async () => {
+    const defaults = { shown: true, mode: 'toggle', confirmOff: false, showTime: false };
+    const cases = [
+        [{ lm_object_name: 'Stream', lm_output_mode: 'off', lm_confirm_off: true, lm_show_time: true },
+            { shown: true, mode: 'off', confirmOff: true, showTime: true }],
+        [{ lm_output_mode: 'on', lm_show_time: true }, { shown: true, mode: 'on', confirmOff: false, showTime: true }],
+        [{}, defaults],
+        [{ lm_output_mode: 'on' }, { ...defaults, mode: 'on' }],
+        // Wrong types and values, as a hand-edited profile might hold.
+        [{ lm_output_mode: 'ON', lm_confirm_off: 'true', lm_show_time: 1 }, defaults],
+        [{ lm_confirm_off: true }, { ...defaults, confirmOff: true }],
+        [null, defaults],
+    ];
+    const inspector = await openInspector({ action: OUTPUT, settings: cases[0][0] });
+    const { app, page } = inspector;
+    try {
+        assert.deepEqual(await outputOptions(page), cases[0][1]);
+        for (const [settings, shown] of cases.slice(1)) {
+            app.send({ event: 'didReceiveSettings', action: OUTPUT, context: KEY_CONTEXT, payload: { settings } });
+            await waitFor(JSON.stringify(settings), async () =>
+                JSON.stringify(await outputOptions(page)) === JSON.stringify(shown)).catch(async (error) => {
+                assert.deepEqual(await outputOptions(page), shown, JSON.stringify(settings));
+                throw error;
+            });
+        }
+        // Restoring the options stores nothing: only the registration went out.
+        assert.deepEqual(app.received.length, 1, app.received.join('\n'));
+    } finally {
+        await inspector.close();
+    }
+});
+
+test('each option changed stores the whole settings, the key\'s name and other members kept, in English and German', async () => {
+    for (const language of ['en', 'de']) {
+        const words = localization(language);
+        const inspector = await openInspector({ action: OUTPUT, language, settings: { lm_object_name: 'Stream', other: 1 } });
+        const { app, page } = inspector;
+        try {
+            const mode = page.getByLabel(words.OutputMode.Label, { exact: true });
+            assert.deepEqual(await mode.locator('option').allTextContents(),
+                [words.OutputMode.toggle, words.OutputMode.on, words.OutputMode.off], language);
+            await mode.selectOption('on');
+            assert.deepEqual(await storedSettings(app, 1, OUTPUT), { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on' });
+            await page.getByLabel(words.ConfirmOff, { exact: true }).check();
+            assert.deepEqual(await storedSettings(app, 3, OUTPUT),
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: true });
+            // A click on the text toggles its box, as a label's should.
+            await page.getByText(words.ShowTime, { exact: true }).click();
+            assert.deepEqual(await storedSettings(app, 5, OUTPUT),
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: true, lm_show_time: true });
+            await page.getByLabel(words.ConfirmOff, { exact: true }).uncheck();
+            assert.deepEqual(await storedSettings(app, 7, OUTPUT),
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: false, lm_show_time: true });
+
+            // A pick keeps the options.
+            app.sendToInspector(OUTPUT, KEY_CONTEXT, { options: ['Main Out', 'Stream'] });
+            await page.locator('#object:enabled').waitFor();
+            await page.locator('#object').selectOption('Main Out');
+            assert.deepEqual(await storedSettings(app, 9, OUTPUT),
+                { lm_object_name: 'Main Out', other: 1, lm_output_mode: 'on', lm_confirm_off: false, lm_show_time: true });
+            if (language === 'de') await page.screenshot({ path: artifact('inspector-output-de.png') });
+
+            // Settings changed elsewhere replace the page's copy: the next change builds on them.
+            app.send({ event: 'didReceiveSettings', action: OUTPUT, context: KEY_CONTEXT, payload: { settings: { lm_object_name: 'Stream', lm_output_mode: 'off' } } });
+            await page.waitForFunction(() => document.querySelector('#output-mode').value === 'off');
+            assert.deepEqual(await dropdown(page), { texts: ['Main Out', 'Stream'], value: 'Stream', disabled: false });
+            await page.getByLabel(words.ShowTime, { exact: true }).check();
+            assert.deepEqual(await storedSettings(app, 11, OUTPUT), { lm_object_name: 'Stream', lm_output_mode: 'off', lm_show_time: true });
+            assert.equal(app.received.length, 13, language);
+        } finally {
+            await inspector.close();
+        }
     }
 });

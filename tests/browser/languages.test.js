@@ -78,6 +78,16 @@ test('every action sits on a dial too, with the layout whose items the plugin fi
     }
 });
 
+test('the words the plugin itself shows on keys and strips are translated, the key title\'s last line one word', () => {
+    // No page shows them, so a file with en.json's words copied in would otherwise pass unseen.
+    for (const language of LANGUAGES.filter((code) => code !== 'en')) {
+        for (const word of ['Closed', 'PressAgain', 'LumetraClosed', 'NoHotkeys']) {
+            assert.notEqual(files[language].Localization[word], files.en.Localization[word], `${language} ${word}`);
+        }
+    }
+    for (const language of LANGUAGES) assert.doesNotMatch(files[language].Localization.Closed, /\s/, language);
+});
+
 test('the page\'s built-in English, for when no file can be read, is en.json\'s', () => {
     const script = inspectorScript();
     assert.deepEqual(JSON.parse(script('JSON.stringify(BUILT_IN_ENGLISH)')), files.en.Localization);
@@ -102,7 +112,7 @@ after(async () => {
 });
 
 // What the page shows for a scene key whose object left Lumetra, then with the two notices;
-// and an output key's label and placeholder.
+// and an output key's label, placeholder and options.
 async function visibleStrings(options) {
     const shown = {};
     const scene = await openInspector(browser, { ...options, settings: { lm_object_name: 'Main $& <b>' } });
@@ -137,8 +147,13 @@ async function visibleStrings(options) {
     }
     const output = await openInspector(browser, { ...options, action: OUTPUT });
     try {
-        shown.outputLabel = await output.page.locator('#object-label').textContent();
+        const text = (selector) => output.page.locator(selector).textContent();
+        shown.outputLabel = await text('#object-label');
         shown.waiting = (await dropdown(output.page)).texts[0];
+        shown.modeLabel = await text('#output-mode-label');
+        shown.modes = (await output.page.locator('#output-mode option').allTextContents()).join(' / ');
+        shown.confirmOff = await text('#confirm-off-label');
+        shown.showTime = await text('#show-time-label');
     } finally {
         await output.close();
     }
@@ -158,6 +173,10 @@ function expectedStrings(strings, lang) {
         choose: strings.scene.Choose,
         outputLabel: strings.output.Label,
         waiting: strings.Waiting,
+        modeLabel: strings.OutputMode.Label,
+        modes: [strings.OutputMode.toggle, strings.OutputMode.on, strings.OutputMode.off].join(' / '),
+        confirmOff: strings.ConfirmOff,
+        showTime: strings.ShowTime,
     };
 }
 
@@ -205,13 +224,16 @@ test('a string missing from a language file shows in English; no readable file a
     delete partial.Localization.RunningAsAdmin;
     delete partial.Localization.scene.Choose;
     partial.Localization.scene.None = 42;
+    delete partial.Localization.OutputMode.on;
     const cases = [
-        // German with three holes: those three in English, the rest German.
+        // German with four holes: those four in English, the rest German.
         [{ 'en.json': files.en, 'de.json': partial }, 'de', {
             ...expectedStrings(files.de.Localization, 'de'),
             admin: files.en.Localization.RunningAsAdmin,
             choose: files.en.Localization.scene.Choose,
             none: files.en.Localization.scene.None,
+            modes: [files.de.Localization.OutputMode.toggle, files.en.Localization.OutputMode.on,
+                files.de.Localization.OutputMode.off].join(' / '),
         }],
         // No files, or unreadable ones: English from the page itself.
         [{}, 'de', expectedStrings(files.en.Localization, 'en')],

@@ -92,6 +92,17 @@ test('hotkey and output keys are offered Lumetra\'s hotkeys and outputs', async 
     }
 });
 
+test('an output key\'s option set in the inspector is kept with the key\'s settings, its name with it', async () => {
+    await openInspectorOf('output-2');
+    await inspector().getByLabel('When pressed').selectOption('on');
+    const expected = { lm_object_name: 'Recording', lm_output_mode: 'on' };
+    // The application keeps what the page stored; the plugin, told too, stores the same whole.
+    await waitFor('the plugin\'s setSettings with the option', () =>
+        system.commandsFor('output-2', 'setSettings').some((message) => message.payload.lm_output_mode === 'on'));
+    assert.deepEqual(system.commandsFor('output-2', 'setSettings').at(-1).payload, expected);
+    assert.deepEqual(system.app.key('output-2').settings, expected);
+});
+
 test('a name with markup characters is shown literally, bound, and switched to', async () => {
     await openInspectorOf('scene-3');
     const option = inspector().locator('#object option').nth(2);

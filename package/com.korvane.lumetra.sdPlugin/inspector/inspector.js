@@ -1,4 +1,5 @@
-// The key's property inspector: offers Lumetra's scenes, hotkeys or outputs and reports the pick.
+// The key's property inspector: offers Lumetra's scenes, hotkeys or outputs and stores the pick;
+// an output key also chooses what a press does and what its title shows.
 'use strict';
 
 // The languages the Stream Deck application speaks, each with its file beside the manifest.
@@ -12,6 +13,10 @@ const BUILT_IN_ENGLISH = {
   // What a dial's strip says while Lumetra is closed: the plugin's own word, read by the plugin.
   LumetraClosed: 'Lumetra closed',
   NoHotkeys: 'No hotkeys',
+  // A key title's last line while Lumetra is closed, and a key asking for a second press: the
+  // plugin's own words, read by the plugin.
+  Closed: 'closed',
+  PressAgain: 'Press again',
   NotInLumetra: '{name} (not in Lumetra)',
   RunningAsAdmin: 'Lumetra is running as administrator, so Stream Deck cannot reach it. ' +
     'Run Lumetra without administrator rights, or run the Stream Deck application as administrator too.',
@@ -31,7 +36,13 @@ const BUILT_IN_ENGLISH = {
     Label: 'Item', Choose: 'Choose an item', None: 'Lumetra has no items',
     NotRunning: 'Lumetra is not running. Start Lumetra to choose from its list.',
   },
+  OutputMode: { Label: 'When pressed', toggle: 'Turn on or off', on: 'Turn on', off: 'Turn off' },
+  ConfirmOff: 'Press twice to turn off',
+  ShowTime: 'Show time on air',
 };
+
+// What a press of an output key does; the first is what a key without the setting does.
+const OUTPUT_MODES = ['toggle', 'on', 'off'];
 
 // The last part of the action identifier names the kind of key.
 function kindOf(action) {
@@ -116,14 +127,29 @@ function objectNameOf(settings) {
   return typeof name === 'string' ? name : '';
 }
 
+function settingsObject(settings) {
+  return settings !== null && typeof settings === 'object' && !Array.isArray(settings) ? settings : {};
+}
+
+// An output key's options as the controls show them: anything unknown or missing is the default.
+function outputOptionsOf(settings) {
+  return {
+    mode: OUTPUT_MODES.includes(settings.lm_output_mode) ? settings.lm_output_mode : OUTPUT_MODES[0],
+    confirmOff: settings.lm_confirm_off === true,
+    showTime: settings.lm_show_time === true,
+  };
+}
+
 class Inspector {
-  constructor(document, action, strings, sendPick) {
+  // `store` gets the key's whole settings after each change the user makes.
+  constructor(document, action, strings, store) {
     this.kind = kindOf(action);
     this.strings = strings;
     this.select = document.getElementById('object');
     this.notice = document.getElementById('notice');
     this.document = document;
-    this.sendPick = sendPick;
+    this.store = store;
+    this.settings = {};
     this.current = '';
     this.names = null; // null until Lumetra's list arrives
     this.rendered = '';
@@ -131,6 +157,34 @@ class Inspector {
     document.title = strings.get('PageTitle');
     document.getElementById('object-label').textContent = strings.get(this.kind, 'Label');
     this.select.addEventListener('change', () => this.pick(this.select.value));
+    if (this.kind === 'output') this.offerOutputOptions();
+  }
+
+  offerOutputOptions() {
+    const element = (id) => this.document.getElementById(id);
+    this.mode = element('output-mode');
+    this.confirmOff = element('confirm-off');
+    this.showTime = element('show-time');
+    element('output-mode-label').textContent = this.strings.get('OutputMode', 'Label');
+    for (const option of this.mode.options) option.textContent = this.strings.get('OutputMode', option.value);
+    element('confirm-off-label').textContent = this.strings.get('ConfirmOff');
+    element('show-time-label').textContent = this.strings.get('ShowTime');
+    this.mode.addEventListener('change', () => this.change({ lm_output_mode: this.mode.value }));
+    this.confirmOff.addEventListener('change', () => this.change({ lm_confirm_off: this.confirmOff.checked }));
+    this.showTime.addEventListener('change', () => this.change({ lm_show_time: this.showTime.checked }));
+    element('output-options').hidden = false;
+  }
+
+  // The key's settings as the application holds them: at connect and with each didReceiveSettings.
+  showSettings(settings) {
+    this.settings = settingsObject(settings);
+    if (this.mode) {
+      const options = outputOptionsOf(this.settings);
+      this.mode.value = options.mode;
+      this.confirmOff.checked = options.confirmOff;
+      this.showTime.checked = options.showTime;
+    }
+    this.showChoice(objectNameOf(this.settings));
   }
 
   showChoice(name) {
@@ -138,9 +192,15 @@ class Inspector {
     this.render();
   }
 
+  // Members the page does not know stay as they are: the settings are stored whole.
+  change(changes) {
+    this.settings = { ...this.settings, ...changes };
+    this.store(this.settings);
+  }
+
   receive(message) {
     if (message.event === 'didReceiveSettings') {
-      this.showChoice(objectNameOf(message.payload && message.payload.settings));
+      this.showSettings(message.payload && message.payload.settings);
       return;
     }
     if (message.event !== 'sendToPropertyInspector' || !message.payload) return;
@@ -165,18 +225,22 @@ class Inspector {
 
   pick(name) {
     this.current = name;
-    this.sendPick(name);
+    this.change({ lm_object_name: name });
     this.render();
   }
 
   // Rebuilds the options only when they change: the list arrives every two seconds and
-  // rebuilding would disturb a user who is choosing.
+  // rebuilding would disturb a user who is choosing. Settings may still move the choice between
+  // options that stay.
   render() {
     const entries = dropdownEntries(this.names, this.current);
     const placeholder = this.current === '' ? this.placeholderText() : null;
     const wanted = JSON.stringify([entries, placeholder]);
     this.select.disabled = this.names === null || !this.notice.hidden;
-    if (wanted === this.rendered) return;
+    if (wanted === this.rendered) {
+      if (this.select.value !== this.current) this.select.value = this.current;
+      return;
+    }
     this.rendered = wanted;
     const options = entries.map(({ name, missing }) => {
       const option = this.document.createElement('option');
@@ -217,16 +281,17 @@ function languageOf(info) {
 
 // Called by the Stream Deck application once the page has loaded. The page registers once its
 // strings are in, so that nothing shows in English first; the plugin sends its list on registration.
+// Settings go to the application, which keeps them and tells the plugin, and to the plugin itself,
+// which binds the key to the name at once.
 async function connectElgatoStreamDeckSocket(port, uuid, registerEvent, info, actionInfo) {
   const key = parsed(actionInfo);
   const strings = await loadStrings(languageOf(info));
   const socket = new WebSocket(`ws://127.0.0.1:${port}`);
-  const inspector = new Inspector(document, key.action, strings, (name) => {
-    socket.send(JSON.stringify({
-      event: 'sendToPlugin', action: key.action, context: uuid, payload: { lm_object_name: name },
-    }));
+  const inspector = new Inspector(document, key.action, strings, (settings) => {
+    socket.send(JSON.stringify({ event: 'setSettings', context: uuid, payload: settings }));
+    socket.send(JSON.stringify({ event: 'sendToPlugin', action: key.action, context: uuid, payload: settings }));
   });
-  inspector.showChoice(objectNameOf(key.payload && key.payload.settings));
+  inspector.showSettings(key.payload && key.payload.settings);
   socket.addEventListener('open', () => socket.send(JSON.stringify({ event: registerEvent, uuid })));
   socket.addEventListener('message', (message) => inspector.receive(JSON.parse(message.data)));
 }

@@ -1,10 +1,13 @@
 // Opens the property inspector page alone against a FakeApplication, the way the Stream Deck
 // application does: it calls connectElgatoStreamDeckSocket with JSON texts.
 
+import assert from 'node:assert/strict';
+
 import { FakeApplication } from './FakeApplication.js';
 import { INSPECTOR_URL } from './paths.js';
 
 export const SCENE = 'com.korvane.lumetra.scene';
+export const OUTPUT = 'com.korvane.lumetra.output';
 export const INSPECTOR_UUID = 'A1B2C3D4E5F60718293A4B5C6D7E8F90';
 export const KEY_CONTEXT = 'F00DF00DF00DF00DF00DF00DF00DF00D';
 
@@ -34,4 +37,30 @@ export async function dropdown(page) {
         value: select.value,
         disabled: select.disabled,
     }));
+}
+
+// An output key's options as the page shows them.
+export async function outputOptions(page) {
+    return page.evaluate(() => {
+        const mode = document.querySelector('#output-mode');
+        return {
+            shown: !document.querySelector('#output-options').hidden,
+            mode: mode.value,
+            confirmOff: document.querySelector('#confirm-off').checked,
+            showTime: document.querySelector('#show-time').checked,
+        };
+    });
+}
+
+// The settings the page stored with its messages number `index` and `index + 1`: each change goes
+// to the application with setSettings and to the plugin with sendToPlugin, the same whole object.
+export async function storedSettings(app, index, action) {
+    const settings = JSON.parse(await app.message(index)).payload;
+    const sent = [await app.message(index), await app.message(index + 1)];
+    const expected = [
+        { event: 'setSettings', context: INSPECTOR_UUID, payload: settings },
+        { event: 'sendToPlugin', action, context: INSPECTOR_UUID, payload: settings },
+    ].map((message) => JSON.stringify(message));
+    assert.deepEqual(sent, expected, 'a setSettings and a sendToPlugin of one settings object');
+    return settings;
 }

@@ -1,5 +1,5 @@
-// Draws the device page as a grid of keys: each key's title lines, its state, an alert mark while
-// an alert is fresh, and a mark while its property inspector is open. A Stream Deck + has a row of
+// Draws the device page as a grid of keys: each key's title lines, its state, an alert or ok mark
+// while the latest of them is fresh, and a mark while its property inspector is open. A Stream Deck + has a row of
 // dials beneath, each with what its segment of the touch strip shows (title, then value).
 
 const CELL_WIDTH = 16;
@@ -12,6 +12,15 @@ function fit(text, width) {
     return text + ' '.repeat(width - characters.length);
 }
 
+// ⚠ or ✓ for the latest of the key's alerts and oks while it is fresh, else a blank.
+function flashMark(key, now) {
+    const alertAt = key.alerts.at(-1) ?? -Infinity;
+    const okAt = key.oks.at(-1) ?? -Infinity;
+    const latest = Math.max(alertAt, okAt);
+    if (now - latest >= ALERT_SHOWN_MS) return ' ';
+    return latest === alertAt ? '⚠' : '✓';
+}
+
 function cellLines(key, now, selected) {
     const inner = CELL_WIDTH - 2;
     if (!key) return [`┌${'╌'.repeat(inner)}┐`, ...Array(TITLE_LINES + 1).fill(`┆${' '.repeat(inner)}┆`), `└${'╌'.repeat(inner)}┘`];
@@ -20,7 +29,7 @@ function cellLines(key, now, selected) {
         const text = index === TITLE_LINES - 1 && titles.length > TITLE_LINES ? `${titles[index]} …` : titles[index] ?? '';
         return fit(text, inner);
     });
-    const alert = key.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
+    const alert = flashMark(key, now);
     const inspector = key.inspector ? '✎' : ' ';
     const state = key.states < 2 ? '     ' : key.state === 1 ? '● on ' : '○ off';
     const status = fit(`${state}  ${alert} ${inspector}`, inner);
@@ -39,7 +48,7 @@ function dialLines(dial, now) {
     if (!dial) return [`╭${'╌'.repeat(inner)}╮`, ...Array(TITLE_LINES + 1).fill(`┆${' '.repeat(inner)}┆`), `╰${'╌'.repeat(inner)}╯`];
     const strip = dial.strip();
     const text = (value) => (value === undefined ? '' : String(value));
-    const alert = dial.alerts.some((at) => now - at < ALERT_SHOWN_MS) ? '⚠' : ' ';
+    const alert = flashMark(dial, now);
     const inspector = dial.inspector ? '✎' : ' ';
     const dim = dial.visible ? '' : ' (hidden)';
     return [

@@ -21,7 +21,9 @@ export class Key {
         this.title = '';
         // When state, title and settings last took their present values, in the record's clock.
         this.changedAt = { state: 0, title: 0, settings: 0 };
+        // When the plugin sent showAlert and showOk for it, in the record's clock.
         this.alerts = [];
+        this.oks = [];
         this.visible = false;
         // When the key last disappeared (record's clock), null while it is on the page or never went.
         this.disappearedAt = null;

@@ -594,6 +594,9 @@ export class StreamDeckApp extends EventEmitter {
             case 'showAlert':
                 key.alerts.push(this.record.now());
                 return;
+            case 'showOk':
+                key.oks.push(this.record.now());
+                return;
             case 'setSettings':
                 if (payload === null || typeof payload !== 'object' || Array.isArray(payload)) {
                     this.problem(`setSettings without a settings object: ${text}`);

@@ -251,7 +251,9 @@ const VERBS = {
         const negated = args.optionalWord('no') !== null;
         const subject = args.word(['key', 'strip', 'feedback', 'commands', 'inspector', 'log', 'plugin',
             ...extensions.flatMap((extension) => Object.keys(extension.expectations ?? {}))].join(', '));
-        if (negated && !['inspector', 'log', 'feedback'].includes(subject)) throw new ScenarioSyntaxError('"expect no" is for inspector messages, log messages and feedback');
+        if (negated && !['inspector', 'log', 'feedback', 'key'].includes(subject)) {
+            throw new ScenarioSyntaxError('"expect no" is for inspector messages, log messages, feedback and a key\'s ok or alert');
+        }
         const compile = {
             key: expectKey,
             strip: expectStrip,
@@ -289,12 +291,15 @@ const onDeckChange = (session) => (listener) => {
 
 // A key's state, title or settings are judged as they are now; when they hold, the latency runs
 // to the moment they took that value (a press step may still be holding the key down then).
-function expectKey(args) {
+// An alert or an ok counts when it came since the last action; "expect no key ID ok|alert during
+// MS" holds while none has, until MS have passed.
+function expectKey(args, negated) {
     const id = args.word('a key name');
-    const what = args.word('state, title, settings or alert');
+    const what = args.word('state, title, settings, alert or ok');
+    const flash = what === 'alert' || what === 'ok';
+    if (negated && !flash) throw new ScenarioSyntaxError(`"expect no key" is for ok and alert, not ${what}`);
     let expected;
     let same;
-    let timing;
     if (what === 'state') {
         expected = args.integer('a state');
         same = (value) => value === expected;
@@ -304,22 +309,36 @@ function expectKey(args) {
     } else if (what === 'settings') {
         expected = args.json('the settings');
         same = (value) => equal(expected, value);
-    } else if (what !== 'alert') {
+    } else if (!flash) {
         throw new ScenarioSyntaxError(`cannot expect "${what}" of a key`);
     }
-    timing = what === 'alert' ? args.timing() : args.timing({ during: true });
+    let timing;
+    if (negated) {
+        timing = args.timing({ during: true, defaultMode: 'during' });
+        if (timing.mode !== 'during') throw new ScenarioSyntaxError('"expect no" needs "during MS"');
+    } else {
+        timing = flash ? args.timing() : args.timing({ during: true });
+    }
     return (session) => {
         const key = session.app.key(id);
-        const check = what === 'alert'
-            ? () => {
-                const at = key.alerts.find((alertAt) => alertAt >= session.lastActionAt);
-                return { ok: at !== undefined, at, actual: `${key.alerts.length} alert(s), none since the last action` };
-            }
-            : () => ({
-                ok: same(key[what]),
-                at: Math.max(key.changedAt[what], session.lastActionAt),
-                actual: `${what} ${JSON.stringify(key[what])}`,
-            });
+        let check = () => ({
+            ok: same(key[what]),
+            at: Math.max(key.changedAt[what], session.lastActionAt),
+            actual: `${what} ${JSON.stringify(key[what])}`,
+        });
+        if (flash) {
+            const times = what === 'alert' ? key.alerts : key.oks;
+            const since = () => times.find((at) => at >= session.lastActionAt);
+            check = negated
+                ? () => {
+                    const at = since();
+                    return { ok: at === undefined, actual: `${what === 'ok' ? 'an ok' : 'an alert'} ${(at - session.lastActionAt).toFixed(0)} ms after the last action` };
+                }
+                : () => {
+                    const at = since();
+                    return { ok: at !== undefined, at, actual: `${times.length} ${what}(s), none since the last action` };
+                };
+        }
         return judge(session, check, timing, { subscribe: onDeckChange(session) });
     };
 }

@@ -24,7 +24,11 @@ test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes
         '\n\nkey k scene "unterminated': /line 3: unterminated JSON/,
         'press': /line 1: expected a key name/,
         'expect key k state one': /line 1: expected a state, found one/,
-        'expect no key k state 1 during 5': /line 1: "expect no" is for inspector messages/,
+        'expect no key k state 1 during 5': /line 1: "expect no key" is for ok and alert, not state/,
+        'expect no key k ok': /line 1: expected "during MS"/,
+        'expect no key k alert within 5': /line 1: "expect no" needs "during MS"/,
+        'expect key k ok during 5': /line 1: unexpected during/,
+        'expect key k okay': /line 1: cannot expect "okay" of a key/,
         'expect no inspector k has x within 5': /line 1: "expect no" needs "during MS"/,
         'jump k': /line 1: unknown step "jump"/,
         'press k now': /line 1: unexpected now/,
@@ -32,7 +36,7 @@ test('scenario lines: JSON strings keep blanks, quotes and backslashes; mistakes
         'turn d left': /line 1: expected the ticks, found left/,
         'expect strip d within 5': /line 1: expected item values or a layout/,
         'expect strip d value ["x"]': /line 1: the value of value is a JSON string or number/,
-        'expect no strip d value "x" during 5': /line 1: "expect no" is for inspector messages, log messages and feedback/,
+        'expect no strip d value "x" during 5': /line 1: "expect no" is for inspector messages, log messages, feedback and a key's ok or alert/,
         'expect commands d ["setFeedback"]': /line 1: expected "only"/,
         'device huge': /line 1: no device "huge"/,
     };
@@ -62,6 +66,20 @@ test('dial steps turn, push and tap a Stream Deck + dial, and expectations read 
     assert.equal(wrong.status, 1, wrong.stdout + wrong.stderr);
     // setTitle on a dial writes its title item.
     assert.match(wrong.stdout, /✗ expect strip d title "Intro" value "touchTap hold"\n +line 15: not within 5000 ms; last seen: strip \{"title":"T","value":"touchTap hold"\}/);
+});
+
+test('oks and alerts count from the last action: expected, or expected absent for a while; the deck marks the latest', () => {
+    // Under the plugin's conformance too: showOk is a command it may send.
+    const run = runCli(['--conformance', 'lumetra', '--scenario', fixture('fake-oks.scenario')]);
+    assert.equal(run.status, 0, run.stdout + run.stderr);
+    assert.match(run.stdout, /✓ expect key s1 ok +\[\d+ ms\]/);
+    assert.match(run.stdout, /✓ expect no key s1 alert during 300\n/);
+    // The terminal deck: ✓ after the press (its ok came last), ⚠ after the keyDown alone.
+    assert.match(run.stdout, /│● on +✓ +│[^]*│○ off +⚠ +│/);
+
+    const early = runCli(['--scenario', fixture('fake-oks.scenario')], { FAKE_OK_ON_KEYDOWN: '1' });
+    assert.equal(early.status, 1, early.stdout + early.stderr);
+    assert.match(early.stdout, /✗ expect no key s1 ok during 300\n +line 12: broke after \d+ ms: an ok \d+ ms after the last action/);
 });
 
 test('a failed expectation exits 1 with its line, what was seen and the recent record', () => {

@@ -7,7 +7,7 @@ import { isCanonical } from '../wireForm.js';
 
 // Legal commands of the platform that this plugin has no use for.
 export const NEVER_SENT = new Set([
-    'getSettings', 'setGlobalSettings', 'getGlobalSettings', 'setImage', 'showOk', 'openUrl',
+    'getSettings', 'setGlobalSettings', 'getGlobalSettings', 'setImage', 'openUrl',
     'switchToProfile', 'setFeedbackLayout', 'setTriggerDescription',
 ]);
 

@@ -26,6 +26,7 @@ class DeckPage {
     this.heading = document.getElementById('inspector-heading');
     this.slots = new Map(); // "column,row" → slot element
     this.alertsSeen = new Map(); // key id → alert count already shown
+    this.oksSeen = new Map(); // key id → ok count already shown
     this.selected = null;
     this.size = '';
   }
@@ -94,9 +95,7 @@ class DeckPage {
       segment.setAttribute('aria-label', `Touch strip of dial ${dial.id}: ${shown.join(', ') || 'empty'}`);
     }
     slot.classList.toggle('selected', dial.id === this.selected);
-    const seen = this.alertsSeen.get(dial.id);
-    this.alertsSeen.set(dial.id, dial.alerts);
-    if (seen !== undefined && dial.alerts > seen) this.flashAlert(segment);
+    this.flashNew(segment, dial);
   }
 
   stripItem(key, type, value) {
@@ -163,7 +162,7 @@ class DeckPage {
       caption.append(gear);
     }
     slot.replaceChildren(segment, controls, caption);
-    this.alertsSeen.delete(dial.id);
+    this.forgetFlashes(dial.id);
   }
 
   layOut({ columns, rows }) {
@@ -220,9 +219,7 @@ class DeckPage {
     state.classList.toggle('on', word === 'on');
     slot.classList.toggle('selected', key.id === this.selected);
 
-    const seen = this.alertsSeen.get(key.id);
-    this.alertsSeen.set(key.id, key.alerts);
-    if (seen !== undefined && key.alerts > seen) this.flashAlert(button);
+    this.flashNew(button, key);
   }
 
   build(slot, key) {
@@ -256,17 +253,32 @@ class DeckPage {
       caption.append(gear);
     }
     slot.replaceChildren(button, caption);
-    this.alertsSeen.delete(key.id);
+    this.forgetFlashes(key.id);
   }
 
-  flashAlert(button) {
-    button.querySelector('.alert')?.remove();
+  // An alert or an ok that came since the last drawing flashes its mark (the ok's when both came).
+  flashNew(element, key) {
+    const alertsSeen = this.alertsSeen.get(key.id);
+    const oksSeen = this.oksSeen.get(key.id);
+    this.alertsSeen.set(key.id, key.alerts);
+    this.oksSeen.set(key.id, key.oks);
+    if (alertsSeen !== undefined && key.alerts > alertsSeen) this.flash(element, 'alert', '⚠');
+    if (oksSeen !== undefined && key.oks > oksSeen) this.flash(element, 'ok', '✓');
+  }
+
+  forgetFlashes(id) {
+    this.alertsSeen.delete(id);
+    this.oksSeen.delete(id);
+  }
+
+  flash(element, kind, text) {
+    element.querySelectorAll('.alert, .ok').forEach((old) => old.remove());
     const mark = this.document.createElement('div');
-    mark.className = 'alert';
+    mark.className = kind;
     mark.setAttribute('role', 'img');
-    mark.setAttribute('aria-label', 'alert');
-    mark.textContent = '⚠';
-    button.append(mark);
+    mark.setAttribute('aria-label', kind);
+    mark.textContent = text;
+    element.append(mark);
     setTimeout(() => mark.remove(), ALERT_MS);
   }
 
