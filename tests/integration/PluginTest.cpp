@@ -9,6 +9,7 @@
 #include "bridge/LumetraBridge.h"
 #include "plugin/LumetraPlugin.h"
 #include "support/FakeDesktop.h"
+#include "support/FakeLumetra.h"
 #include "support/RecordingOutbound.h"
 #include "support/TestFolders.h"
 #include "support/WaitUntil.h"
@@ -24,62 +25,6 @@ constexpr const char* kOutput = "com.korvane.lumetra.output";
 constexpr const char* kOther = "com.example.other";
 
 json Settings(const std::string& name) { return {{"settings", {{"lm_object_name", name}}}}; }
-
-// A Lumetra that takes every script at once, answers object-list scripts with `objects`, and keeps
-// the text of every script it ran.
-class FakeLumetra {
-public:
-    explicit FakeLumetra(FakeDesktop& desktop) : desktop(desktop) {
-        desktop.SetOnCopyData([this](const FakeDesktop::CopyData& record) { Take(record.bytes); });
-    }
-    ~FakeLumetra() { desktop.SetOnCopyData(nullptr); }
-
-    void SetObjects(json value) {
-        std::lock_guard<std::mutex> lock(mutex);
-        objects = std::move(value);
-    }
-    std::vector<std::string> TakeScripts() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(scripts, {});
-    }
-    // List requests are answered only after `delay`, so that one can be caught in flight.
-    void SetListDelay(std::chrono::milliseconds delay) {
-        std::lock_guard<std::mutex> lock(mutex);
-        listDelay = delay;
-    }
-    int ListRequests() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return listRequests;
-    }
-
-private:
-    void Take(const std::string& path) {
-        const std::string script = test_folders::ReadFile(path);
-        const std::string marker = "write_objects(\"";
-        std::chrono::milliseconds delay;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            delay = listDelay;
-            if (script.rfind(marker, 0) == 0) ++listRequests;
-        }
-        if (script.rfind(marker, 0) == 0) std::this_thread::sleep_for(delay);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (script.rfind(marker, 0) == 0) {
-            const auto start = marker.size();
-            test_folders::WriteFile(script.substr(start, script.find('"', start) - start), objects.dump());
-        } else {
-            scripts.push_back(script);
-        }
-        std::filesystem::remove(path);
-    }
-
-    FakeDesktop& desktop;
-    std::mutex mutex;
-    json objects = {{"scenes", {"Intro", "Live"}}, {"hotkeys", {"Mute"}}, {"outputs", {"Stream", "Record"}}};
-    std::vector<std::string> scripts;
-    std::chrono::milliseconds listDelay{0};
-    int listRequests = 0;
-};
 
 // The sweep's own timer never comes round during a test: the tests sweep when they change the
 // desktop (Sweep), so that every message has a known cause.
@@ -739,6 +684,189 @@ TEST_F(Plugin, HeldHotkeysAreReleasedWhenTheirKeyGoesAndAtTheEnd) {
 
     plugin->Stop();
     EXPECT_EQ(lumetra.TakeScripts(), Events{R"(lumetra.set_hotkey("Talk", "false" == "true"))"});
+}
+
+json OutputSettings(const std::string& name, json options) {
+    json payload = Settings(name);
+    payload["settings"].update(options);
+    return payload;
+}
+
+// Every key says Lumetra is closed under its name while it is, and shows its name again when it
+// returns; nothing of its settings or binding changes for that.
+TEST_F(Plugin, KeysSayLumetraIsClosedAndComeBack) {
+    plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
+    plugin->WillAppear(kHotkey, "h", Settings("Go Live"), "dev");
+    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    plugin->WillAppear(kHotkey, "unbound", json::object(), "dev");
+    ShowLumetra("");
+    const std::map<std::string, std::string> closed = {
+        {"s", "Intro\nclosed"}, {"h", "Go\nLive\nclosed"}, {"o", "Stream\nclosed"}, {"unbound", "closed"}};
+    for (const auto& [context, title] : closed) {
+        EXPECT_EQ(SentFor(context, "setTitle").back()["payload"]["title"], title) << context;
+    }
+    ShowLumetra("Elsewhere - Lumetra");
+    const std::map<std::string, std::string> open = {{"s", "Intro"}, {"h", "Go\nLive"}, {"o", "Stream"}, {"unbound", ""}};
+    for (const auto& [context, title] : open) {
+        EXPECT_EQ(SentFor(context, "setTitle").back()["payload"]["title"], title) << context;
+        EXPECT_TRUE(SentFor(context, "setSettings").empty()) << context;
+    }
+    EXPECT_EQ(plugin->LookupObjectName(ActionKind::Hotkey, "h"), "Go Live");
+    // A sweep that finds nothing new sends nothing.
+    const auto sent = outbound.Messages().size();
+    Sweep();
+    EXPECT_EQ(outbound.Messages().size(), sent);
+}
+
+TEST_F(Plugin, OutputModesAskForTheSameStateEveryPress) {
+    plugin->WillAppear(kOutput, "on", OutputSettings("Stream", {{"lm_output_mode", "on"}}), "dev");
+    plugin->WillAppear(kOutput, "off", OutputSettings("Record", {{"lm_output_mode", "off"}}), "dev");
+    for (const int shown : {0, 1}) {
+        plugin->KeyDown(kOutput, "on", {{"state", shown}}, "dev");
+        plugin->KeyDown(kOutput, "off", {{"state", shown}}, "dev");
+    }
+    EXPECT_EQ(TakeScripts(), (Events{R"(lumetra.set_output("Stream", "true" == "true"))",
+                                     R"(lumetra.set_output("Record", "false" == "true"))",
+                                     R"(lumetra.set_output("Stream", "true" == "true"))",
+                                     R"(lumetra.set_output("Record", "false" == "true"))"}));
+    // What the plugin itself stores for a key keeps the key's other settings: an open inspector
+    // rebinding a key whose object went, a dial turned to another output.
+    lumetra.SetObjects({{"outputs", {"Main"}}});
+    plugin->PropertyInspectorDidAppear(kOutput, "on", "dev");
+    ASSERT_TRUE(WaitFor("on", [](const std::vector<json>& m) {
+        return std::any_of(m.begin(), m.end(), [](const json& e) { return e["event"] == "setSettings"; });
+    }));
+    plugin->PropertyInspectorDidDisappear(kOutput, "on", "dev");
+    EXPECT_EQ(SentFor("on", "setSettings").front()["payload"], json({{"lm_object_name", "Main"}, {"lm_output_mode", "on"}}));
+    plugin->WillAppear(kOutput, "dial", [] {
+        json payload = DialAppearance("Main");
+        payload["settings"]["lm_show_time"] = true;
+        return payload;
+    }(), "dev");
+    lumetra.SetObjects({{"outputs", {"Main", "Backup"}}});
+    Flush();
+    plugin->DialRotate(kOutput, "dial", {{"ticks", 1}}, "dev");
+    ASSERT_TRUE(WaitFor("dial", [](const std::vector<json>& m) {
+        return std::any_of(m.begin(), m.end(), [](const json& e) { return e["event"] == "setSettings"; });
+    }));
+    EXPECT_EQ(SentFor("dial", "setSettings").back()["payload"], json({{"lm_object_name", "Backup"}, {"lm_show_time", true}}));
+}
+
+// A press that would turn an enabled output off asks again first; only a second press within the
+// window sends it, and the key shows its name again after either.
+TEST_F(Plugin, TurningAnOutputOffTakesASecondPressWithinTheWindow) {
+    Stop();
+    Timing timing = TestTiming();
+    timing.confirmWindow = 300ms;
+    Start(timing);
+    ShowLumetra("Elsewhere - Lumetra [Stream]");
+    plugin->WillAppear(kOutput, "o", OutputSettings("Stream", {{"lm_confirm_off", true}}), "dev");
+    plugin->WillAppear(kOutput, "d", [] {
+        json payload = DialAppearance("Stream");
+        payload["settings"]["lm_confirm_off"] = true;
+        return payload;
+    }(), "dev");
+    const auto title = [&] { return SentFor("o", "setTitle").back()["payload"]["title"].get<std::string>(); };
+
+    plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    EXPECT_TRUE(TakeScripts().empty());
+    EXPECT_EQ(title(), "Press\nagain");
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Stream|Press again");
+    plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    EXPECT_EQ(TakeScripts(), (Events{R"(lumetra.set_output("Stream", "false" == "true"))",
+                                     R"(lumetra.set_output("Stream", "false" == "true"))"}));
+    EXPECT_EQ(title(), "Stream");
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Stream|On");
+
+    // Unanswered, the request runs out on its own and the next press asks again.
+    plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
+    EXPECT_EQ(title(), "Press\nagain");
+    EXPECT_TRUE(WaitFor("o", [&](const std::vector<json>&) { return title() == "Stream"; }));
+    plugin->KeyDown(kOutput, "o", {{"state", 1}}, "dev");
+    EXPECT_TRUE(TakeScripts().empty());
+    // Turning on never asks.
+    ShowLumetra("Elsewhere - Lumetra");
+    plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
+    EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
+}
+
+// With a second of a few milliseconds, a minute on air passes within the test: the key counts up
+// one second at a time and shows its name alone once the output is off.
+TEST_F(Plugin, TimeOnAirCountsOnTheKeysThatShowIt) {
+    Stop();
+    Timing timing = TestTiming();
+    timing.airSecond = 5ms;
+    Start(timing);
+    plugin->WillAppear(kOutput, "timed", OutputSettings("Stream", {{"lm_show_time", true}}), "dev");
+    plugin->WillAppear(kOutput, "plain", Settings("Stream"), "dev");
+    plugin->WillAppear(kOutput, "dial", [] {
+        json payload = DialAppearance("Stream");
+        payload["settings"]["lm_show_time"] = true;
+        return payload;
+    }(), "dev");
+    ShowLumetra("Elsewhere - Lumetra [Stream]");
+    const auto titles = [&] {
+        std::vector<std::string> seen;
+        for (const json& m : SentFor("timed", "setTitle")) seen.push_back(m["payload"]["title"]);
+        return seen;
+    };
+    ASSERT_TRUE(WaitFor("timed", [&](const std::vector<json>&) {
+        const auto seen = titles();
+        return std::find(seen.begin(), seen.end(), "Stream\n1:05") != seen.end();
+    }));
+    ShowLumetra("Elsewhere - Lumetra");
+    EXPECT_TRUE(WaitFor("timed", [&](const std::vector<json>&) { return titles().back() == "Stream"; }));
+    const std::vector<std::string> seen = titles();
+    // Each title a later time than the one before, none sent twice.
+    std::vector<std::string> counted(seen.begin() + 2, seen.end() - 1);  // after "Stream" and "Stream\n0:00"
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(seen[1], "Stream\n0:00");
+    for (std::size_t i = 1; i < counted.size(); ++i) {
+        const auto seconds = [](const std::string& t) {
+            const std::string time = t.substr(t.find('\n') + 1);
+            return std::stoi(time.substr(0, time.find(':'))) * 60 + std::stoi(time.substr(time.find(':') + 1));
+        };
+        EXPECT_GT(seconds(counted[i]), seconds(counted[i - 1])) << counted[i];
+    }
+    EXPECT_EQ(SentFor("plain", "setTitle").size(), 1u);
+    EXPECT_GT(Strips(SentFor("dial")).size(), 10u);
+    EXPECT_EQ(Strips(SentFor("dial")).back(), "Stream|Off");
+    // Off air, the clock sends nothing more.
+    const auto sent = outbound.Messages().size();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(outbound.Messages().size(), sent);
+}
+
+// A key shows a tick once Lumetra took its hotkey's press or its output's script for an object it
+// has; a refused or unknown one alerts instead, and a release or a dial never ticks.
+TEST_F(Plugin, ATakenPressTicksTheKey) {
+    plugin->WillAppear(kHotkey, "h", Settings("Mute"), "dev");
+    plugin->WillAppear(kOutput, "o", Settings("Stream"), "dev");
+    plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
+    plugin->WillAppear(kHotkey, "unknown", Settings("Nope"), "dev");
+    plugin->WillAppear(kHotkey, "dial", DialAppearance("Mute"), "dev");
+    Flush();
+    plugin->KeyDown(kHotkey, "h", json::object(), "dev");
+    plugin->KeyUp(kHotkey, "h", json::object(), "dev");
+    plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
+    plugin->KeyDown(kScene, "s", {{"state", 0}}, "dev");
+    plugin->KeyDown(kHotkey, "unknown", json::object(), "dev");
+    plugin->DialDown(kHotkey, "dial", json::object(), "dev");
+    Flush();
+    EXPECT_EQ(SentFor("h", "showOk").size(), 1u);
+    EXPECT_EQ(SentFor("o", "showOk").size(), 1u);
+    EXPECT_TRUE(SentFor("s", "showOk").empty());
+    EXPECT_TRUE(SentFor("dial", "showOk").empty());
+    EXPECT_TRUE(SentFor("unknown", "showOk").empty());
+    EXPECT_EQ(SentFor("unknown", "showAlert").size(), 1u);
+
+    desktop.SetCopyDataResult(platform::CopyDataResult::Refused);
+    plugin->KeyDown(kHotkey, "h", json::object(), "dev");
+    Flush();
+    EXPECT_EQ(SentFor("h", "showOk").size(), 1u);
+    EXPECT_EQ(SentFor("h", "showAlert").size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ TEST(OutboundMessages, WireTextsAreCompactAndOrdered) {
          R"({"context":"c1","event":"setTitle","payload":{"target":0,"title":"Main\nStage"}})"},
         {SetTitleMessage("", "c1"), R"({"context":"c1","event":"setTitle","payload":{"target":0,"title":""}})"},
         {ShowAlertMessage("c1"), R"({"context":"c1","event":"showAlert"})"},
+        {ShowOkMessage("c1"), R"({"context":"c1","event":"showOk"})"},
         {SetSettingsMessage(nullptr, "c1"), R"({"context":"c1","event":"setSettings","payload":null})"},
         {SetSettingsMessage(settings, "c1"),
          R"({"context":"c1","event":"setSettings","payload":{"alpha":{"a":1,"b":2},"lm_object_name":"Intro","zeta":1}})"},

@@ -14,8 +14,10 @@ std::string Describe(const PressReaction& reaction) {
         text += reaction.script->templateName;
         for (const auto& [token, value] : reaction.script->values) text += " " + token + "=" + value;
         if (reaction.script->alertOnlyWhenLost) text += " (alerts when lost)";
+        if (reaction.script->tickWhenTaken) text += " (ticks)";
         text += " ";
     }
+    if (reaction.askAgain) text += "asks again ";
     if (reaction.state) text += "state " + std::to_string(*reaction.state);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -31,18 +33,18 @@ TEST(PressRules, KeyPressesAndReleases) {
          "switch_to_scene.lua OBJECT_NAME=Intro state 1"},
         {KeyUpReaction(ActionKind::Scene, true, "Intro"), "state 1"},
         {KeyDownReaction(ActionKind::Hotkey, true, "Mute", json::object()),
-         "activate_hotkey.lua OBJECT_NAME=Mute PRESS=true"},
+         "activate_hotkey.lua OBJECT_NAME=Mute PRESS=true (ticks)"},
         {KeyUpReaction(ActionKind::Hotkey, true, "Mute"),
          "activate_hotkey.lua OBJECT_NAME=Mute PRESS=false (alerts when lost)"},
         {KeyDownReaction(ActionKind::Output, true, "Stream", {{"state", 0}}),
-         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true"},
+         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true (ticks)"},
         {KeyDownReaction(ActionKind::Output, true, "Stream", {{"state", 1}}),
-         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false"},
+         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false (ticks)"},
         // In a multi-action the user's chosen state wins over the key's own.
         {KeyDownReaction(ActionKind::Output, true, "Stream", {{"state", 1}, {"userDesiredState", 1}}),
-         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true"},
+         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true (ticks)"},
         {KeyDownReaction(ActionKind::Output, true, "Stream", {{"state", 0}, {"userDesiredState", 0}}),
-         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false"},
+         "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false (ticks)"},
         {KeyUpReaction(ActionKind::Output, true, "Stream"), ""},
         {KeyDownReaction(ActionKind::Other, true, "", json::object()), ""},
         // Without Lumetra: an alert, and nothing shown as active.
@@ -77,6 +79,52 @@ TEST(PressRules, DialPushesAndReleases) {
         {DialPushReaction(ActionKind::Other, true, "", nullptr), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Describe(c.reaction), c.expected);
+}
+
+// An output key's mode decides what it asks for; a confirmation holds back only a press that would
+// turn an enabled output off, and only its first press.
+TEST(PressRules, OutputModesAndTheConfirmationToGoOff) {
+    const auto press = [](OutputMode mode, bool confirmOff, bool enabled, bool confirming) {
+        OutputPress output;
+        output.options.outputMode = mode;
+        output.options.confirmOff = confirmOff;
+        output.enabled = enabled;
+        output.confirming = confirming;
+        return output;
+    };
+    const std::string on = "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true (ticks)";
+    const std::string off = "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false (ticks)";
+    struct Case {
+        const char* what;
+        json payload;
+        OutputPress output;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"on, shown off", {{"state", 0}}, press(OutputMode::On, false, false, false), on},
+        {"on, shown on: still on", {{"state", 1}}, press(OutputMode::On, false, true, false), on},
+        {"off, shown on", {{"state", 1}}, press(OutputMode::Off, false, true, false), off},
+        {"off, shown off: still off", {{"state", 0}}, press(OutputMode::Off, false, false, false), off},
+        {"toggle going off asks", {{"state", 1}}, press(OutputMode::Toggle, true, true, false), "asks again"},
+        {"off going off asks", {{"state", 0}}, press(OutputMode::Off, true, true, false), "asks again"},
+        {"the second press goes", {{"state", 1}}, press(OutputMode::Toggle, true, true, true), off},
+        {"going on never asks", {{"state", 0}}, press(OutputMode::Toggle, true, false, false), on},
+        {"off while Lumetra shows it off: nothing to confirm", {{"state", 1}}, press(OutputMode::Toggle, true, false, false), off},
+        {"a multi-action's step never asks", {{"state", 1}, {"userDesiredState", 0}},
+         press(OutputMode::On, true, true, false), off},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Describe(KeyDownReaction(ActionKind::Output, true, "Stream", c.payload, c.output)), c.expected)
+            << c.what;
+    }
+    // A dial: the same modes and the same question, judged on its strip, and never a tick.
+    const StripFeedback lit{"Stream", "On", true};
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::Output, true, "Stream", &lit, press(OutputMode::On, false, true, false))),
+              "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=true");
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::Output, true, "Stream", &lit, press(OutputMode::Toggle, true, true, false))),
+              "asks again");
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::Output, true, "Stream", &lit, press(OutputMode::Toggle, true, true, true))),
+              "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false");
 }
 
 }  // namespace

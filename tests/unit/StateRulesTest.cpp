@@ -70,4 +70,46 @@ TEST(StateRules, AnUnboundHotkeyDialSaysWhenLumetraListsNone) {
     EXPECT_EQ(StripFor(ActionKind::Output, "", live, DeckWords{}, true).value, "");
 }
 
+// What a key's title adds to its name: that Lumetra is closed, the request for a second press in
+// its place, or the time on air.
+TEST(StateRules, KeyTitlesAndStripsSayClosedAskAgainAndCountTimeOnAir) {
+    using std::chrono::seconds;
+    const AppWindowInfo live = Running("Live", {"Stream"});
+    const AppWindowInfo closed;
+    const KeyLook plain, asking{true, std::nullopt}, onAir{false, seconds(75)};
+    DeckWords german;
+    german.closed = "geschlossen";
+    german.pressAgain = "Nochmal drücken";
+    struct Case {
+        const char* what;
+        std::string nameTitle;
+        const AppWindowInfo& info;
+        KeyLook look;
+        const DeckWords& words;
+        std::string title;
+    };
+    const DeckWords english;
+    const Case cases[] = {
+        {"running", "Go\nlive", live, plain, english, "Go\nlive"},
+        {"closed", "Go\nlive", closed, plain, english, "Go\nlive\nclosed"},
+        {"closed, unbound", "", closed, plain, english, "closed"},
+        {"closed wins over the rest", "Stream", closed, onAir, german, "Stream\ngeschlossen"},
+        {"asking: a word a line", "Stream", live, asking, english, "Press\nagain"},
+        {"asking, in the user's language", "Stream", live, asking, german, "Nochmal\ndrücken"},
+        {"on air", "Stream", live, onAir, english, "Stream\n1:15"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyTitleFor(c.nameTitle, c.info, c.look, c.words), c.title) << c.what;
+
+    const std::pair<long long, const char*> times[] = {
+        {0, "0:00"}, {9, "0:09"}, {59, "0:59"}, {60, "1:00"}, {3599, "59:59"}, {3600, "1:00:00"},
+        {3661, "1:01:01"}, {36000 + 59, "10:00:59"}, {-5, "0:00"},
+    };
+    for (const auto& [elapsed, text] : times) EXPECT_EQ(FormatAirTime(seconds(elapsed)), text) << elapsed;
+
+    // A dial's strip: the same request in place of the state, the time after it.
+    EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, english, false, asking).value, "Press again");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, english, false, onAir).value, "On 1:15");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Stream", closed, english, false, onAir).value, "Lumetra closed");
+}
+
 }  // namespace
