@@ -8,17 +8,18 @@
 namespace {
 
 std::string Words(const DeckWords& w) {
-    return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed + "|" + w.noHotkeys;
+    return w.onAir + "|" + w.offAir + "|" + w.on + "|" + w.off + "|" + w.lumetraClosed + "|" + w.noHotkeys + "|" +
+           w.closed + "|" + w.pressAgain;
 }
 
-const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed|No hotkeys";
+const std::string kEnglish = "On air|Off air|On|Off|Lumetra closed|No hotkeys|closed|Press again";
 
 TEST(DeckWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
     const std::pair<const char*, const char*> shipped[] = {
-        {"en", "On air|Off air|On|Off|Lumetra closed|No hotkeys"},
-        {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen|Keine Hotkeys"},
-        {"ja", "オンエア|オフエア|オン|オフ|Lumetra 未起動|ホットキーなし"},
-        {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行|沒有快速鍵"},
+        {"en", "On air|Off air|On|Off|Lumetra closed|No hotkeys|closed|Press again"},
+        {"de", "Auf Sendung|Nicht auf Sendung|An|Aus|Lumetra geschlossen|Keine Hotkeys|beendet|Nochmal drücken"},
+        {"ja", "オンエア|オフエア|オン|オフ|Lumetra 未起動|ホットキーなし|未起動|もう一度押して"},
+        {"zh_TW", "播出中|未播出|開|關|Lumetra 未執行|沒有快速鍵|未執行|再按一次"},
     };
     for (const auto& [language, words] : shipped) {
         EXPECT_EQ(Words(LoadDeckWords(LUMETRA_BUNDLE_DIR, language)), words) << language;
@@ -33,6 +34,8 @@ TEST(DeckWords, EveryLanguageOfTheBundleHasAllItsOwnWords) {
         EXPECT_NE(words.off, english.off) << language;
         EXPECT_NE(words.lumetraClosed, english.lumetraClosed) << language;
         EXPECT_NE(words.noHotkeys, english.noHotkeys) << language;
+        EXPECT_NE(words.closed, english.closed) << language;
+        EXPECT_NE(words.pressAgain, english.pressAgain) << language;
     }
 }
 
@@ -44,7 +47,7 @@ TEST(DeckWords, WhatIsMissingOrOddStaysEnglish) {
         "com.korvane.lumetra.output":{"States":"none"}})");
     test_folders::WriteFile(folder / "broken.json", "{\"Localization\":");
     test_folders::WriteFile(folder / "en.json", R"({"Localization":{"LumetraClosed":"Outside"}})");
-    EXPECT_EQ(Words(LoadDeckWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu|No hotkeys");
+    EXPECT_EQ(Words(LoadDeckWords(folder, "xx")), "On air|Aus|On|Off|Lumetra zu|No hotkeys|closed|Press again");
     EXPECT_EQ(Words(LoadDeckWords(folder, "broken")), kEnglish);
     EXPECT_EQ(Words(LoadDeckWords(folder, "pt")), kEnglish);  // no such file
     // Only plain codes name a file: nothing is read from outside the folder.
