@@ -9,6 +9,7 @@ void LatestObjectLists::Remember(const nlohmann::json& answer) {
         std::optional<std::vector<std::string>> names = ListInAnswer(kind, answer);
         if (!names) continue;
         std::lock_guard<std::mutex> lock(mutex);
+        if (lists[static_cast<std::size_t>(kind)] != names) ++changes;
         lists[static_cast<std::size_t>(kind)] = std::move(names);
         rememberedAt[static_cast<std::size_t>(kind)] = Clock::now();
     }
@@ -32,4 +33,9 @@ bool LatestObjectLists::IsOlderThan(ActionKind kind, std::chrono::milliseconds a
     std::lock_guard<std::mutex> lock(mutex);
     const auto index = static_cast<std::size_t>(kind);
     return !lists[index] || Clock::now() - rememberedAt[index] > age;
+}
+
+std::uint64_t LatestObjectLists::Changes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return changes;
 }

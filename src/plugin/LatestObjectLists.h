@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,9 +28,14 @@ public:
     // Whether the kind's list is unknown or came longer than `age` ago.
     bool IsOlderThan(ActionKind kind, std::chrono::milliseconds age);
 
+    // How many answers so far changed a list: what is shown from the lists needs no new look
+    // while it stays the same.
+    std::uint64_t Changes();
+
 private:
     using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::array<std::optional<std::vector<std::string>>, 3> lists;
     std::array<Clock::time_point, 3> rememberedAt{};
+    std::uint64_t changes = 0;
 };

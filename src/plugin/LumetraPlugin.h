@@ -177,6 +177,8 @@ private:
     platform::WindowHandle sweptWindow = 0;                   // guarded by sweepMutex
     std::chrono::steady_clock::time_point listsAskedAt{};     // guarded by sweepMutex
     std::chrono::steady_clock::time_point statesResentAt{};   // guarded by sweepMutex
+    std::string sweptTitle;                                   // guarded by sweepMutex
+    std::uint64_t sweptLists = ~std::uint64_t{0};             // guarded by sweepMutex
     RepeatingFailure syncFailure{"key state sync"};
     std::mutex heldMutex;
     std::map<std::string, std::string> heldHotkeys;  // guarded by heldMutex: context to name

@@ -13,17 +13,14 @@ using Clock = ActionRegistry::Clock;
 
 void LumetraPlugin::SyncKeyStates() {
     const std::lock_guard<std::mutex> sweeping(sweepMutex);
-    const AppWindowInfo info = ReadWithListedNames(bridge.ReadState());
-    if ((info.window != 0) != lumetraFound) {
-        lumetraFound = info.window != 0;
-        plugin_log::Info(lumetraFound ? "Lumetra found, on scene \"" + info.sceneName + "\"" : "Lumetra lost");
-    }
+    const AppWindowInfo read = bridge.ReadState();
     // A press is judged on Lumetra's lists: they are asked for again when its window appears or is
     // made anew, and every little while as long as keys are shown (one exchange for all keys).
     const auto now = Clock::now();
-    const bool newWindow = info.window != 0 && info.window != sweptWindow;
-    sweptWindow = info.window;
-    if (info.window != 0 && (newWindow || (now - listsAskedAt >= timing.listRefresh && AnyVisible()))) {
+    const bool newWindow = read.window != 0 && read.window != sweptWindow;
+    const bool sameWindow = read.window == sweptWindow;
+    sweptWindow = read.window;
+    if (read.window != 0 && (newWindow || (now - listsAskedAt >= timing.listRefresh && AnyVisible()))) {
         listsAskedAt = now;
         RefreshObjectLists(!newWindow);
     }
@@ -31,6 +28,17 @@ void LumetraPlugin::SyncKeyStates() {
     // the application could show otherwise than it was told.
     const bool resendStates = now - statesResentAt >= timing.stateRefresh;
     if (resendStates) statesResentAt = now;
+    // The same title read against the same lists: every key and dial shows it already (bindings,
+    // settings, presses and the air clock show their own changes).
+    const std::uint64_t lists = latestObjectLists.Changes();
+    if (sameWindow && read.title == sweptTitle && lists == sweptLists && !resendStates) return;
+    sweptTitle = read.title;
+    sweptLists = lists;
+    const AppWindowInfo info = ReadWithListedNames(read);
+    if ((info.window != 0) != lumetraFound) {
+        lumetraFound = info.window != 0;
+        plugin_log::Info(lumetraFound ? "Lumetra found, on scene \"" + info.sceneName + "\"" : "Lumetra lost");
+    }
     bool onAirChanged = false;
     for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
         ActionRegistry& registry = *RegistryFor(kind);

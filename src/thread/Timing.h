@@ -10,7 +10,7 @@ struct Timing {
     // How often Lumetra's title is read; a key is sent what changed for it.
     ms sweep{250};
     // Every scene and output key is sent its state this often all the same.
-    ms stateRefresh{5000};
+    ms stateRefresh{30000};
     // How long an output key or dial waits for the second press that turns its output off.
     ms confirmWindow{2000};
     // One second of the time on air; tests shorten it to see a minute roll over.

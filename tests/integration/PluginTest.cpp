@@ -31,6 +31,7 @@ json Settings(const std::string& name) { return {{"settings", {{"lm_object_name"
 Timing TestTiming() {
     Timing timing;
     timing.sweep = 1h;
+    timing.stateRefresh = 1h;  // a sweep sends only what changed
     timing.inspectorRefresh = 100ms;
     return timing;
 }
