@@ -57,6 +57,11 @@ AppWindowInfo LumetraBridge::ReadState() {
     return info;
 }
 
+bool LumetraBridge::WatchesLumetra() const {
+    const platform::WindowHandle window = LatestState().window;
+    return window != 0 && watcher && watcher->Watches(window);
+}
+
 AppWindowInfo LumetraBridge::LatestState() const {
     const std::lock_guard<std::mutex> lock(latestMutex);
     return latest;

@@ -44,6 +44,10 @@ public:
     // What the last ReadState found; no look at the desktop. Any thread.
     AppWindowInfo LatestState() const;
 
+    // Whether the watcher vouches for the window the last ReadState found: every change of it will
+    // be reported. Same thread as ReadState.
+    bool WatchesLumetra() const;
+
     // Starts watching the desktop: `onChange` is called on the watcher's thread after a change
     // that may concern Lumetra's window, so that the caller reads the state again at once.
     // Throws std::system_error when the watcher cannot be started.

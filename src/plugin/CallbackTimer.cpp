@@ -6,7 +6,19 @@
 
 void CallbackTimer::Start(int32_t intervalMs, std::function<void()> function) {
     if (intervalMs <= 0) throw std::invalid_argument("CallbackTimer interval must be positive");
-    worker.Start([this, intervalMs, function = std::move(function)] { Loop(intervalMs, function); });
+    worker.Stop();
+    interval = std::chrono::milliseconds(intervalMs);
+    worker.Start([this, function = std::move(function)] { Loop(function); });
+}
+
+void CallbackTimer::SetInterval(std::chrono::milliseconds newInterval) {
+    if (newInterval.count() <= 0) throw std::invalid_argument("CallbackTimer interval must be positive");
+    if (worker.OnWorkerThread()) {
+        interval = newInterval;  // the lock is ours while the function runs
+        return;
+    }
+    StoppableWorker::Lock lock = worker.Hold();
+    interval = newInterval;
 }
 
 // From the timer's own function the worker's lock is held (see Loop): Stop then only marks the
@@ -25,14 +37,14 @@ void CallbackTimer::Wake() {
     worker.Wake();
 }
 
-void CallbackTimer::Loop(int32_t intervalMs, const std::function<void()>& function) {
+void CallbackTimer::Loop(const std::function<void()>& function) {
     using Clock = std::chrono::steady_clock;
     StoppableWorker::Lock lock = worker.Hold();
     while (!worker.Stopped(lock)) {
         wakePending = false;  // this call answers every wake so far
         function();
         const Clock::time_point ended = Clock::now();
-        const Clock::time_point due = ended + std::chrono::milliseconds(intervalMs);
+        const Clock::time_point due = ended + interval;
         const Clock::time_point earliestWoken = ended + kWakeGap;
         // Until the interval runs out, Stop comes, or a wake has come and the gap has passed.
         // A wake first shortens the wait to the gap's end; the wait is then taken again.

@@ -33,12 +33,17 @@ public:
     // costs at most one call per gap.
     static constexpr std::chrono::milliseconds kWakeGap{5};
 
+    // The delay before the next call and the calls after it, from the end of the call under way.
+    // Callable from the timer's own function.
+    void SetInterval(std::chrono::milliseconds interval);
+
     // Not used by the timer; its owner may keep a count here.
     int32_t useCount = 0;
 
 private:
-    void Loop(int32_t intervalMs, const std::function<void()>& function);
+    void Loop(const std::function<void()>& function);
 
     bool wakePending = false;  // guarded by the worker's lock
+    std::chrono::milliseconds interval{1};  // guarded by the worker's lock
     StoppableWorker worker;    // last: it stops before the rest goes
 };

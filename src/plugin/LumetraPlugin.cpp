@@ -23,6 +23,7 @@ LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound
         // The next round tries again; the log hears of each new failure once, not four times a second.
         try {
             SyncKeyStates();
+            periodicTimer->SetInterval(this->bridge.WatchesLumetra() ? this->timing.quietSweep : this->timing.sweep);
             syncFailure.Succeeded();
         } catch (const std::exception& error) {
             syncFailure.Failed(error.what());

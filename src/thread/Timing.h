@@ -9,6 +9,9 @@ struct Timing {
 
     // How often Lumetra's title is read; a key is sent what changed for it.
     ms sweep{250};
+    // The sweep's pace while the desktop watcher vouches for Lumetra's window: its changes wake
+    // the sweep at once, which then only keeps the slower rounds (full scans, lists) going.
+    ms quietSweep{1000};
     // Every scene and output key is sent its state this often all the same.
     ms stateRefresh{30000};
     // How long an output key or dial waits for the second press that turns its output off.

@@ -23,6 +23,24 @@ TEST(CallbackTimer, FirstCallComesAtOnceNotAfterTheInterval) {
     EXPECT_EQ(calls, 1);
 }
 
+// The function itself slows its timer down or speeds it up, from the end of the call under way.
+TEST(CallbackTimer, TheFunctionSetsTheNextInterval) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    timer.Start(60'000, [&] {
+        ++calls;
+        timer.SetInterval(calls < 5 ? 1ms : std::chrono::milliseconds(60'000));
+    });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls == 5; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(calls, 5);
+    timer.SetInterval(1ms);  // from another thread: after the minute's wait, or a wake
+    timer.Wake();
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls >= 6; }));
+    timer.Stop();
+    EXPECT_THROW(timer.SetInterval(0ms), std::invalid_argument);
+}
+
 TEST(CallbackTimer, StopDuringAWaitReturnsWithoutSleepingItOut) {
     CallbackTimer timer;
     std::atomic<int> calls{0};

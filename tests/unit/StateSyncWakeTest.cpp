@@ -104,6 +104,7 @@ TEST_F(StateSyncWake, AChangeSyncsWithoutWaitingForTheSweepAndABurstCoalesces) {
 TEST_F(StateSyncWake, AWatchedWindowIsReadOnlyAfterAChange) {
     desktop.TrustWatch(true);
     timing.sweep = 10ms;
+    timing.quietSweep = 10ms;
     timing.stateRefresh = 1ms;
     Start();
     plugin->WillAppear("com.korvane.lumetra.scene", "key", {{"settings", {{"lm_object_name", "Intro"}}}}, "device");
