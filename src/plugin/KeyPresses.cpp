@@ -56,6 +56,9 @@ void LumetraPlugin::ShowPressedState(ActionKind kind, const std::string& context
         const auto face = registry->keyFaces.find(context);
         if (face != registry->keyFaces.end()) face->second.state = state;
     }
+    // Shown before Lumetra has acted on the press: the next sweep sets it right if Lumetra never
+    // does.
+    pressedSinceSweep = true;
     outbound.SetState(state, context);
 }
 

@@ -190,10 +190,10 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     const bool dial = payload.is_object() && payload.contains("controller") && payload["controller"] == "Encoder";
     SetVisible(kind, context, true, dial);
     DidReceiveSettings(action, context, payload, deviceID);
-    // What Lumetra's title last said: the key need not wait for the next sweep.
-    if (ActionRegistry* registry = RegistryFor(kind); registry != nullptr && !dial) {
+    // What Lumetra's title last said: the key or dial need not wait for the next sweep.
+    if (ActionRegistry* registry = RegistryFor(kind)) {
         std::lock_guard<std::mutex> lock(registry->mutex);
-        ShowKeyLocked(*registry, kind, context, ActionRegistry::Clock::now());
+        ShowLocked(*registry, kind, context, ActionRegistry::Clock::now());
     }
     // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
     RequestObjectList(action, context, false);

@@ -2,6 +2,7 @@
 // The plugin's behaviour: keys bound to Lumetra scenes, hotkeys and outputs, their titles,
 // presses, live states and the property inspectors' object lists.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -179,6 +180,7 @@ private:
     std::chrono::steady_clock::time_point statesResentAt{};   // guarded by sweepMutex
     std::string sweptTitle;                                   // guarded by sweepMutex
     std::uint64_t sweptLists = ~std::uint64_t{0};             // guarded by sweepMutex
+    std::atomic<bool> pressedSinceSweep{false};  // a press showed a state Lumetra's title may not bear out
     RepeatingFailure syncFailure{"key state sync"};
     std::mutex heldMutex;
     std::map<std::string, std::string> heldHotkeys;  // guarded by heldMutex: context to name

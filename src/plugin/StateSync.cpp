@@ -31,7 +31,8 @@ void LumetraPlugin::SyncKeyStates() {
     // The same title read against the same lists: every key and dial shows it already (bindings,
     // settings, presses and the air clock show their own changes).
     const std::uint64_t lists = latestObjectLists.Changes();
-    if (sameWindow && read.title == sweptTitle && lists == sweptLists && !resendStates) return;
+    const bool pressed = pressedSinceSweep.exchange(false);
+    if (sameWindow && read.title == sweptTitle && lists == sweptLists && !resendStates && !pressed) return;
     sweptTitle = read.title;
     sweptLists = lists;
     const AppWindowInfo info = ReadWithListedNames(read);

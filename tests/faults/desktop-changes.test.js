@@ -9,19 +9,14 @@ import { test } from 'node:test';
 
 import { finish, keysMatch, pluginPid, processStatus, sleep, startSession, waitFor } from './rig.js';
 
+// While the watcher vouches for Lumetra's window the sweep comes once a second (250 ms while it
+// looks for the window): without the watcher a change would wait half of that on average.
 const SWEEP_MS = 250;
 
-// Resolves just after the plugin's next sweep: the first setState of a burst, then 20 ms, so that
-// a change made then would wait most of a sweep interval without the watcher.
-function justAfterASweep(session) {
-    return new Promise((resolve) => {
-        const onChange = (_key, event) => {
-            if (event !== 'setState') return;
-            session.app.off('change', onChange);
-            sleep(20).then(resolve);
-        };
-        session.app.on('change', onChange);
-    });
+// A pause between changes that puts each at its own moment of the sweep's round. A sweep sends
+// only what changed, so nothing on the wire tells when one has run.
+function aMomentLater() {
+    return sleep(300 + Math.random() * 200);
 }
 
 async function keysFollow(session, what, timeoutMs = 5000) {
@@ -55,7 +50,7 @@ async function timeChanges(session, count, scenes, outputs) {
     const latencies = [];
     const sequence = changes(scenes, outputs);
     for (let i = 0; i < count; i += 1) {
-        await justAfterASweep(session);
+        await aMomentLater();
         const command = sequence.next().value;
         await session.lumetraCommand(command);
         latencies.push(await keysFollow(session, `keys after ${JSON.stringify(command)}`));
@@ -75,7 +70,7 @@ test('a change in Lumetra reaches the keys long before the next sweep would brin
     try {
         await keysFollow(session, 'the first sweep');
         const latencies = await timeChanges(session, 10, SCENES, OUTPUTS);
-        t.diagnostic(`change to every key right, just after a sweep (ms): ${format(latencies)}; median ${median(latencies).toFixed(0)}`);
+        t.diagnostic(`change to every key right (ms): ${format(latencies)}; median ${median(latencies).toFixed(0)}`);
         // Without the watcher each would take most of a sweep interval.
         assert.ok(median(latencies) < SWEEP_MS / 2, `median ${median(latencies)} ms`);
         assert.ok(latencies.filter((ms) => ms < SWEEP_MS - 50).length >= 8, format(latencies));
@@ -93,10 +88,10 @@ test('Lumetra closed and reopened while watched: the keys go dark and come back 
         const dark = [];
         const back = [];
         for (let round = 0; round < 3; round += 1) {
-            await justAfterASweep(session);
+            await aMomentLater();
             await session.stopLumetra();
             dark.push(await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 5000, 'keys dark'));
-            await justAfterASweep(session);
+            await aMomentLater();
             await session.startLumetra();
             back.push(await keysFollow(session, 'keys back on Outro'));
         }
@@ -120,8 +115,8 @@ test('500 visible keys follow each change at once', async (t) => {
         await keysFollow(session, '500 keys mirror Lumetra', 10000);
         const latencies = await timeChanges(session, 6, SCENES, OUTPUTS);
         t.diagnostic(`500 keys right after a change (ms): ${format(latencies)}`);
-        // Each change comes just after a sweep, so the sweep alone would take nearly its whole
-        // interval; 500 keys' states take a while to send under a sanitizer on a loaded machine.
+        // The sweep alone would take half a second on average; 500 keys' states take a while to
+        // send under a sanitizer on a loaded machine.
         assert.ok(median(latencies) < SWEEP_MS * 0.8, format(latencies));
     } finally {
         await finish(session);
@@ -158,10 +153,10 @@ test('the X server gone while watched: the watcher thread ends, no hang, exit co
         process.kill(xvfb.pid, 'SIGKILL');
         await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 5000, 'keys dark');
         await waitFor(session, () => processStatus(pid).threads === before - 1, 5000, 'the watcher thread gone');
-        // The sweep goes on: a key that appears now is still set.
+        // The sweep goes on: a key that appears now is still set, and says Lumetra is closed.
         await waitFor(session, () => !session.lumetra.running, 5000, 'the stand-in gone with its display');
         const key = session.app.addKey({ id: 'late', kind: 'output', name: 'Stream' });
-        await waitFor(session, () => key.state === 0 && key.title === 'Stream', 5000, 'a late key set');
+        await waitFor(session, () => key.state === 0 && key.title === 'Stream\nclosed', 5000, 'a late key set');
         t.diagnostic(`threads ${before} -> ${processStatus(pid).threads}`);
     } finally {
         process.env.DISPLAY = ownDisplay;

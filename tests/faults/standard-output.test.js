@@ -1,7 +1,7 @@
 // A host that never reads the plugin's standard output, with Lumetra showing a long list of
 // enabled outputs whose names the plugin echoes each time it reads Lumetra's title, and the title
 // changing five times a second: the pipe fills within seconds,
-// yet the keys keep their 4 Hz states, a press is still answered, the log says how many lines
+// yet the keys keep following every change, a press is still answered, the log says how many lines
 // were dropped, and the plugin ends with 0 when its connection closes. And a host that closes
 // its end: the plugin goes on as well.
 
@@ -29,7 +29,7 @@ function logOf(session, pid) {
     return null;
 }
 
-test('standard output never read: states at 4 Hz, a press answered, drops logged, exit 0', async (t) => {
+test('standard output never read: every change on the keys, a press answered, drops logged, exit 0', async (t) => {
     const folder = mkdtempSync(join(tmpdir(), 'lumetra-stdout-'));
     const collection = join(folder, 'long-outputs.json');
     writeFileSync(collection, JSON.stringify({
@@ -43,6 +43,7 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
             { id: 'intro', kind: 'scene', name: 'Intro' },
             { id: 'outro', kind: 'scene', name: 'Outro' },
             { id: 'out', kind: 'output', name: outputName(7) },
+            { id: 'live', kind: 'output', name: outputName(OUTPUTS - 1) },
         ],
         collection,
         stdout: 'unread',
@@ -54,7 +55,7 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         pid = pluginPid(session);
         const states = [];
         session.app.on('change', (key, event) => {
-            if (event === 'setState' && key?.id === 'out') states.push(session.now());
+            if (event === 'setState' && key?.id === 'live') states.push(session.now());
         });
         await waitFor(session, () => session.app.key('out').state === 1, 10000, 'the first sweep');
         const start = session.now();
@@ -78,7 +79,8 @@ test('standard output never read: states at 4 Hz, a press answered, drops logged
         const failure = await toggler;
         if (failure) throw failure;
 
-        // Every stretch of the run saw the sweep's states: at 4 Hz a stretch holds about 16.
+        // Every stretch of the run saw the toggled output's key follow: five changes a second make
+        // about 20 states a stretch.
         const counts = [];
         for (let from = start; from + WINDOW_MS <= start + RUN_MS; from += WINDOW_MS) {
             counts.push(states.filter((at) => at >= from && at < from + WINDOW_MS).length);
