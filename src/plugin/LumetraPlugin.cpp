@@ -20,7 +20,7 @@ LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound
     FollowOnAirLocked(first, ActionRegistry::Clock::now());  // no other thread runs yet
     airClock.Start([this] { return TickAirClock(); });
     periodicTimer->Start(static_cast<int32_t>(timing.sweep.count()), [this] {
-        // The next round tries again; the log hears of each new failure once, not four times a second.
+        // The next round tries again; the log hears of each new failure once, not at every sweep.
         try {
             SyncKeyStates();
             periodicTimer->SetInterval(this->bridge.WatchesLumetra() ? this->timing.quietSweep : this->timing.sweep);

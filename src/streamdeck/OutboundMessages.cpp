@@ -23,7 +23,8 @@ std::string SetSettingsMessage(const nlohmann::json& settings, const std::string
     return message.dump();
 }
 
-// Sent for every visible scene and output key four times a second, so the text is put together
+// Sent for every visible scene and output key in bursts (a page appearing, the periodic resend,
+// a change seen by many keys at once), so the text is put together
 // around the library's serialisation of the context (which also checks its UTF-8) instead of
 // building and walking a JSON object each time: the same bytes in about a quarter of the time.
 std::string SetStateMessage(int state, const std::string& context) {
