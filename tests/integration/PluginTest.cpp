@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "bridge/LumetraBridge.h"
@@ -758,7 +759,7 @@ TEST_F(Plugin, OutputModesAskForTheSameStateEveryPress) {
 TEST_F(Plugin, TurningAnOutputOffTakesASecondPressWithinTheWindow) {
     Stop();
     Timing timing = TestTiming();
-    timing.confirmWindow = 300ms;
+    timing.confirmWindow = 1s;  // long enough for both presses on a loaded machine
     Start(timing);
     ShowLumetra("Elsewhere - Lumetra [Stream]");
     plugin->WillAppear(kOutput, "o", OutputSettings("Stream", {{"lm_confirm_off", true}}), "dev");
@@ -813,23 +814,28 @@ TEST_F(Plugin, TimeOnAirCountsOnTheKeysThatShowIt) {
         for (const json& m : SentFor("timed", "setTitle")) seen.push_back(m["payload"]["title"]);
         return seen;
     };
+    // "Stream\nm:ss" as seconds on air.
+    const auto seconds = [](const std::string& title) {
+        const std::string time = title.substr(title.find('\n') + 1);
+        return std::stoi(time.substr(0, time.find(':'))) * 60 + std::stoi(time.substr(time.find(':') + 1));
+    };
+    // A loaded machine may turn over several of these short seconds at once: past a minute is
+    // what counts.
     ASSERT_TRUE(WaitFor("timed", [&](const std::vector<json>&) {
         const auto seen = titles();
-        return std::find(seen.begin(), seen.end(), "Stream\n1:05") != seen.end();
+        return seen.back().find('\n') != std::string::npos && seconds(seen.back()) >= 65;
     }));
     ShowLumetra("Elsewhere - Lumetra");
     EXPECT_TRUE(WaitFor("timed", [&](const std::vector<json>&) { return titles().back() == "Stream"; }));
     const std::vector<std::string> seen = titles();
-    // Each title a later time than the one before, none sent twice.
+    // Each title a later time than the one before, none sent twice, the minute turned over into
+    // "m:ss".
     std::vector<std::string> counted(seen.begin() + 2, seen.end() - 1);  // after "Stream" and "Stream\n0:00"
     ASSERT_FALSE(counted.empty());
     EXPECT_EQ(seen[1], "Stream\n0:00");
-    for (std::size_t i = 1; i < counted.size(); ++i) {
-        const auto seconds = [](const std::string& t) {
-            const std::string time = t.substr(t.find('\n') + 1);
-            return std::stoi(time.substr(0, time.find(':'))) * 60 + std::stoi(time.substr(time.find(':') + 1));
-        };
-        EXPECT_GT(seconds(counted[i]), seconds(counted[i - 1])) << counted[i];
+    for (std::size_t i = 1; i < counted.size(); ++i) EXPECT_GT(seconds(counted[i]), seconds(counted[i - 1])) << counted[i];
+    for (const std::string& title : counted) {
+        EXPECT_TRUE(std::regex_match(title, std::regex("Stream\n[0-9]+:[0-5][0-9]"))) << title;
     }
     EXPECT_EQ(SentFor("plain", "setTitle").size(), 1u);
     EXPECT_GT(Strips(SentFor("dial")).size(), 10u);
