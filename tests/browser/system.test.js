@@ -44,8 +44,11 @@ after(async () => {
 const inspector = () => page.frameLocator('#inspector iframe');
 const keyButton = (id) => page.getByRole('button', { name: new RegExp(`^\\w+ key ${id}:`) });
 
+// The page swaps in the new inspector's frame only once the simulator has answered, so the
+// heading is awaited first: until then the frame on the page is the previous key's.
 async function openInspectorOf(id) {
     await page.getByRole('button', { name: `Settings of key ${id}` }).click();
+    await page.locator('#inspector-heading', { hasText: new RegExp(`^Key ${id}$`) }).waitFor();
     await inspector().locator('#object:enabled').waitFor({ timeout: 10000 });
 }
 
