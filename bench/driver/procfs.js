@@ -1,5 +1,8 @@
 // What the kernel says a process costs: CPU time from /proc/<pid>/stat, memory from
 // /proc/<pid>/status. A process tree counts its descendants too (the peer's native helper).
+// /proc/<pid>/stat counts CPU in clock ticks, charged to whichever thread runs when the tick comes:
+// a process that wakes for a fraction of a millisecond a few times a second is seen at random.
+// Each thread's /proc/<pid>/task/<tid>/schedstat holds its exact time on a CPU in nanoseconds.
 
 import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -21,6 +24,21 @@ export function memory(pid) {
     return { peakKb: field('VmHWM'), rssKb: field('VmRSS'), threads: field('Threads') };
 }
 
+// Map of "<pid>/<tid>" to { name, seconds }: each thread's exact time on a CPU so far.
+export function threadRuntimes(pid) {
+    const threads = new Map();
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+        try {
+            const seconds = Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+            const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+            threads.set(`${pid}/${task}`, { name, seconds });
+        } catch {
+            // the thread ended meanwhile
+        }
+    }
+    return threads;
+}
+
 export function descendants(pid) {
     const found = [];
     for (const task of readdirSync(`/proc/${pid}/task`)) {
@@ -37,7 +55,7 @@ export function descendants(pid) {
 
 // The same figures for a process and all its descendants, summed, and for each of them.
 export function treeCost(pid) {
-    const total = { cpuSeconds: 0, systemSeconds: 0, peakKb: 0, rssKb: 0, threads: 0, processes: [] };
+    const total = { cpuSeconds: 0, systemSeconds: 0, peakKb: 0, rssKb: 0, threads: 0, processes: [], runtimes: new Map() };
     for (const member of [pid, ...descendants(pid)]) {
         try {
             const m = memory(member);
@@ -49,9 +67,24 @@ export function treeCost(pid) {
             total.rssKb += m.rssKb;
             total.threads += m.threads;
             total.processes.push({ name, cpuSeconds: cpu.user + cpu.system, peakKb: m.peakKb, rssKb: m.rssKb });
+            for (const [id, thread] of threadRuntimes(member)) total.runtimes.set(id, thread);
         } catch {
             // ended between the listing and the read
         }
     }
     return total;
+}
+
+// The exact CPU time spent between two treeCost samples, in all and by thread name. A thread that
+// ended between them takes its time with it: `threadsEnded` says how many did.
+export function runtimeBetween(before, after) {
+    const byThread = {};
+    let seconds = 0;
+    for (const [id, thread] of after.runtimes) {
+        const spent = thread.seconds - (before.runtimes.get(id)?.seconds ?? 0);
+        seconds += spent;
+        byThread[thread.name] = (byThread[thread.name] ?? 0) + spent;
+    }
+    const threadsEnded = [...before.runtimes.keys()].filter((id) => !after.runtimes.has(id)).length;
+    return { seconds, byThread, threadsEnded };
 }

@@ -59,10 +59,12 @@ if (runs) {
             lines.push(`| ${name}, ours / bare peer (no window read) | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
         }
     }
-    const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.cpuSeconds, 2)} s CPU, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
+    const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.tickCpuSeconds, 2)} s CPU in clock ticks, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
     const ours = runs.filter((run) => run.plugin === 'ours');
-    lines.push('', `Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
-    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 2)} s CPU (${fixed(run.systemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
+    lines.push('', 'CPU is the exact time of every thread on a CPU (/proc/PID/task/TID/schedstat); threads that ended within the window, not counted: '
+        + `${runs.map((run) => run.threadsEnded).join(', ')} (ours, peer, bare in turn).`);
+    lines.push(`Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
+    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 3)} s CPU (in clock ticks ${fixed(run.tickCpuSeconds, 2)} s, ${fixed(run.tickSystemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
     lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair && run.plugin !== 'bare').map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${runs[0].changeLatencyMs.samples} changes per run.`, '');
 }
 

@@ -2,6 +2,8 @@
 // alternately (ours, peer, ours, peer, ...): launch and registration, 32 keys appearing (16 scene,
 // 16 output), then a measured window of mirroring Lumetra's state at 4 Hz while Lumetra changes
 // every 1.5 s, on a display with 100 other top-level windows. Needs $DISPLAY.
+// CPU is each thread's exact time on a CPU (a thread that ends within the window takes its time
+// with it: `threadsEnded` counts them), with the clock-tick figures of /proc/<pid>/stat beside it.
 // `--peers sdk,bare` adds, after each peer run, the bare peer: the same SDK plugin reading no
 // window at all (LUMETRA_PEER_BARE=1, the same setState at the same pace), for the frames' own
 // CPU; its keys do not follow Lumetra, so it has no change latencies.
@@ -14,7 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { treeCost } from './procfs.js';
+import { runtimeBetween, treeCost } from './procfs.js';
 import { Rig, percentile, sleep, startClutter } from './Rig.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -133,6 +135,7 @@ async function measure(name) {
     const after = treeCost(plugin.child.pid);
     rig.app.off('change', countSetState);
 
+    const runtime = runtimeBetween(before, after);
     const exit = await rig.end({ kill: name !== 'ours' });
     return {
         plugin: name,
@@ -141,13 +144,19 @@ async function measure(name) {
         peakRssKb: after.peakKb,
         finalRssKb: after.rssKb,
         threads: after.threads,
-        cpuSeconds: after.cpuSeconds - before.cpuSeconds,
-        systemCpuSeconds: after.systemSeconds - before.systemSeconds,
+        // Exact: every thread's time on a CPU. The clock-tick figures beside it are what `top`
+        // and `ps` show; they sample, and a plugin that wakes for a fraction of a millisecond a few
+        // times a second is over- or under-charged by whole ticks of 10 ms.
+        cpuSeconds: runtime.seconds,
+        cpuSecondsByThreadName: runtime.byThread,
+        threadsEnded: runtime.threadsEnded,
+        cpuPercent: (100 * runtime.seconds) / (elapsedMs / 1000),
+        tickCpuSeconds: after.cpuSeconds - before.cpuSeconds,
+        tickSystemCpuSeconds: after.systemSeconds - before.systemSeconds,
         processes: after.processes.map((process, i) => ({
             ...process,
-            cpuSeconds: process.cpuSeconds - (before.processes[i]?.cpuSeconds ?? 0),
+            tickCpuSeconds: process.cpuSeconds - (before.processes[i]?.cpuSeconds ?? 0),
         })),
-        cpuPercent: (100 * (after.cpuSeconds - before.cpuSeconds)) / (elapsedMs / 1000),
         setStatePerSecond: setStates / (elapsedMs / 1000),
         changeLatencyMs: { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
         exit,

@@ -44,9 +44,9 @@ public:
     // Starts watching on a thread of the watcher's own and calls `onChange` on that thread, with
     // none of the watcher's locks held, after changes. A burst of changes may give one call:
     // a backend reports whatever piled up since its last call at once. `onChange` must not throw
-    // and must not call Stop. A started watcher is stopped first. Without a desktop, or once the
-    // desktop has gone away, the thread ends quietly and no further call is made. Throws
-    // std::system_error when the thread cannot be created.
+    // and must not call Stop. A started watcher is stopped first. Without a desktop the thread
+    // ends quietly; once the desktop has gone away, it ends after one last call, made when the
+    // watch is no longer in place. Throws std::system_error when the thread cannot be created.
     virtual void Start(std::function<void()> onChange) = 0;
 
     // Watches `window` closely from now on (0: none), in place of the one watched before.

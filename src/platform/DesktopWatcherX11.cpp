@@ -189,8 +189,17 @@ void Watch(WatcherState& state, const std::function<void()>& onChange) noexcept 
     } catch (...) {
         // Out of memory in xcb's reads or the like: the sweep goes on without the watcher.
     }
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.inPlace = 0;
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        state.inPlace = 0;
+    }
+    // Not stopped: the X server went away. A last report tells the owner that nothing is
+    // vouched for any more, so that its sweep takes its own pace again.
+    if (state.worker.Stopped(state.worker.Hold())) return;
+    try {
+        onChange();
+    } catch (...) {
+    }
 }
 
 class X11DesktopWatcher final : public platform::DesktopWatcher {

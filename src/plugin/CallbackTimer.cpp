@@ -37,23 +37,42 @@ void CallbackTimer::Wake() {
     worker.Wake();
 }
 
+void CallbackTimer::WakeWithin(std::chrono::milliseconds delay) {
+    const Clock::time_point by = Clock::now() + delay;
+    const auto setDeadline = [this, by] {
+        if (!wakeBy || by < *wakeBy) wakeBy = by;
+    };
+    if (worker.OnWorkerThread()) {
+        setDeadline();  // the lock is ours while the function runs
+        return;
+    }
+    {
+        StoppableWorker::Lock lock = worker.Hold();
+        setDeadline();
+    }
+    worker.Wake();
+}
+
 void CallbackTimer::Loop(const std::function<void()>& function) {
-    using Clock = std::chrono::steady_clock;
     StoppableWorker::Lock lock = worker.Hold();
     while (!worker.Stopped(lock)) {
         wakePending = false;  // this call answers every wake so far
+        wakeBy.reset();
         function();
         const Clock::time_point ended = Clock::now();
-        const Clock::time_point due = ended + interval;
         const Clock::time_point earliestWoken = ended + kWakeGap;
-        // Until the interval runs out, Stop comes, or a wake has come and the gap has passed.
-        // A wake first shortens the wait to the gap's end; the wait is then taken again.
+        // Until the interval or a deadline runs out, Stop comes, or a wake has come and the gap
+        // has passed. A wake or a new deadline makes the wait be taken again, shorter.
         for (;;) {
             const Clock::time_point now = Clock::now();
+            const Clock::time_point due = wakeBy ? std::min(ended + interval, *wakeBy) : ended + interval;
             if (now >= due || (wakePending && now >= earliestWoken)) break;
             const Clock::time_point until = wakePending ? std::min(due, earliestWoken) : due;
             const bool wasPending = wakePending;
-            if (!worker.WaitUntil(lock, until, [&] { return wakePending != wasPending; })) return;
+            const std::optional<Clock::time_point> wasBy = wakeBy;
+            if (!worker.WaitUntil(lock, until, [&] { return wakePending != wasPending || wakeBy != wasBy; })) {
+                return;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "thread/StoppableWorker.h"
 
@@ -29,6 +30,11 @@ public:
     // Callable from the timer's own function. A timer that is not running ignores it.
     void Wake();
 
+    // The next call starts `delay` from now at the latest (sooner when its interval runs out or a
+    // wake comes first); the nearest of several such deadlines holds. Callable from the timer's own
+    // function. A timer that is not running ignores it.
+    void WakeWithin(std::chrono::milliseconds delay);
+
     // The least pause between the end of one call and a call brought forward: a burst of wakes
     // costs at most one call per gap.
     static constexpr std::chrono::milliseconds kWakeGap{5};
@@ -43,7 +49,10 @@ public:
 private:
     void Loop(const std::function<void()>& function);
 
+    using Clock = std::chrono::steady_clock;
+
     bool wakePending = false;  // guarded by the worker's lock
+    std::optional<Clock::time_point> wakeBy;  // guarded by the worker's lock
     std::chrono::milliseconds interval{1};  // guarded by the worker's lock
     StoppableWorker worker;    // last: it stops before the rest goes
 };

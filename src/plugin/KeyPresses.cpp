@@ -40,7 +40,7 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     // hand-over. Lumetra runs the script and quietly does nothing: the key is the only place to
     // say so.
     bridge.RequestObjectLists("", [this, kind, context, key, name, showTick](Delivery, const nlohmann::json& answer) {
-        if (!answer.is_null()) latestObjectLists.Remember(answer);
+        if (!answer.is_null()) RememberObjectLists(answer);
         if (!latestObjectLists.IsMissing(kind, name)) {
             showTick();
             return;
@@ -56,9 +56,10 @@ void LumetraPlugin::ShowPressedState(ActionKind kind, const std::string& context
         const auto face = registry->keyFaces.find(context);
         if (face != registry->keyFaces.end()) face->second.state = state;
     }
-    // Shown before Lumetra has acted on the press: the next sweep sets it right if Lumetra never
-    // does.
+    // Shown before Lumetra has acted on the press: a sweep soon after sets it right if Lumetra
+    // never does.
     pressedSinceSweep = true;
+    periodicTimer->WakeWithin(timing.pressCheck);
     outbound.SetState(state, context);
 }
 

@@ -4,15 +4,20 @@
 
 #include "plugin/ListRules.h"
 
-void LatestObjectLists::Remember(const nlohmann::json& answer) {
+bool LatestObjectLists::Remember(const nlohmann::json& answer) {
+    bool changed = false;
     for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
         std::optional<std::vector<std::string>> names = ListInAnswer(kind, answer);
         if (!names) continue;
         std::lock_guard<std::mutex> lock(mutex);
-        if (lists[static_cast<std::size_t>(kind)] != names) ++changes;
+        if (lists[static_cast<std::size_t>(kind)] != names) {
+            ++changes;
+            changed = true;
+        }
         lists[static_cast<std::size_t>(kind)] = std::move(names);
         rememberedAt[static_cast<std::size_t>(kind)] = Clock::now();
     }
+    return changed;
 }
 
 bool LatestObjectLists::IsMissing(ActionKind kind, const std::string& name) {

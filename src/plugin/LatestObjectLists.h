@@ -16,8 +16,9 @@
 
 class LatestObjectLists {
 public:
-    // Keeps each of the answer's lists that is an array of names; other members are left as they were.
-    void Remember(const nlohmann::json& answer);
+    // Keeps each of the answer's lists that is an array of names; other members are left as they
+    // were. True when a list changed.
+    bool Remember(const nlohmann::json& answer);
 
     // True only when a list is known for the kind and `name` is not in it.
     bool IsMissing(ActionKind kind, const std::string& name);

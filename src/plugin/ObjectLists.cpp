@@ -27,15 +27,21 @@ void LumetraPlugin::RefreshObjectLists(bool background) {
     bridge.RequestObjectLists(
         "latest lists",
         [this](Delivery, const nlohmann::json& answer) {
-            if (!answer.is_null()) latestObjectLists.Remember(answer);
+            if (!answer.is_null()) RememberObjectLists(answer);
         },
         background);
+}
+
+void LumetraPlugin::RememberObjectLists(const nlohmann::json& answer) {
+    // The title is read against the listed names (a scene's name may hold the title's marker, an
+    // output's "]" or "|"): new lists may change what it says, so the sweep looks again now.
+    if (latestObjectLists.Remember(answer)) periodicTimer->Wake();
 }
 
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
                                       const nlohmann::json& result) {
     if (result.is_null()) return;
-    latestObjectLists.Remember(result);
+    RememberObjectLists(result);
     const ActionKind kind = GetActionKind(action);
     // An answer of another shape says nothing trustworthy: send nothing and keep the binding.
     const std::optional<std::vector<std::string>> list = ListInAnswer(kind, result);

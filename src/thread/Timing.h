@@ -11,7 +11,10 @@ struct Timing {
     ms sweep{250};
     // The sweep's pace while the desktop watcher vouches for Lumetra's window: its changes wake
     // the sweep at once, which then only keeps the slower rounds (full scans, lists) going.
-    ms quietSweep{1000};
+    ms quietSweep{5000};
+    // A press shows its state before Lumetra has acted on it: the title is read again this long
+    // after at the latest, to set the key right if Lumetra never does.
+    ms pressCheck{1000};
     // Every scene and output key is sent its state this often all the same.
     ms stateRefresh{30000};
     // How long an output key or dial waits for the second press that turns its output off.

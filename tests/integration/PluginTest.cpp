@@ -34,6 +34,7 @@ Timing TestTiming() {
     timing.sweep = 1h;
     timing.stateRefresh = 1h;  // a sweep sends only what changed
     timing.inspectorRefresh = 100ms;
+    timing.pressCheck = 1h;
     return timing;
 }
 
@@ -57,9 +58,12 @@ protected:
         // The plugin reads the title once as it is made, and its timer's first sweep once more at
         // once; this sweep waits for that one to end. From then on the tests sweep themselves.
         ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 2; }));
+        const int readsBeforeSweep = desktop.TitleReadCount();
         Sweep();
-        // And the lists asked for as the sweep found Lumetra's window.
+        // And the lists asked for as the sweep found Lumetra's window: the first lists wake the
+        // timer for a sweep that reads the title against them, which is waited for too.
         Flush();
+        ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= readsBeforeSweep + 2; }));
     }
 
     void Stop() {
@@ -740,12 +744,13 @@ TEST_F(Plugin, OutputModesAskForTheSameStateEveryPress) {
     }));
     plugin->PropertyInspectorDidDisappear(kOutput, "on", "dev");
     EXPECT_EQ(SentFor("on", "setSettings").front()["payload"], json({{"lm_object_name", "Main"}, {"lm_output_mode", "on"}}));
+    // Lumetra lists both before the dial appears: the list its appearance asks for has both.
+    lumetra.SetObjects({{"outputs", {"Main", "Backup"}}});
     plugin->WillAppear(kOutput, "dial", [] {
         json payload = DialAppearance("Main");
         payload["settings"]["lm_show_time"] = true;
         return payload;
     }(), "dev");
-    lumetra.SetObjects({{"outputs", {"Main", "Backup"}}});
     Flush();
     plugin->DialRotate(kOutput, "dial", {{"ticks", 1}}, "dev");
     ASSERT_TRUE(WaitFor("dial", [](const std::vector<json>& m) {

@@ -157,8 +157,10 @@ bool WaitForThreads(int count, milliseconds limit) {
 
 }  // namespace
 
-// The sweep goes on without the watcher: its thread simply ends, and stopping it costs nothing.
-TEST_F(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
+// The sweep goes on without the watcher: its thread ends (quietly without a display, with one
+// last report when the display dies, made once nothing is vouched for), and stopping it costs
+// nothing.
+TEST_F(DisplayLossX11, AWatcherEndsWithoutADisplayOrWhenItDies) {
     unsetenv("DISPLAY");
     // A sanitizer's runtime starts a thread of its own with the process's first thread: let it
     // start before counting.
@@ -179,7 +181,11 @@ TEST_F(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     const auto window = desktop.Create();
     desktop.Sync();
     const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();
-    watcher->Start([&] { ++reports; });
+    std::atomic<bool> watchedAtLastReport{false};
+    watcher->Start([&] {
+        watchedAtLastReport = watcher->Watches(window);
+        ++reports;
+    });
     watcher->WatchWindow(window);  // reported once the watch is in place
     const auto deadline = Clock::now() + milliseconds(5000);
     while (reports == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
@@ -187,9 +193,12 @@ TEST_F(DisplayLossX11, AWatcherEndsQuietlyWithoutADisplayOrWhenItDies) {
     EXPECT_EQ(ThreadsOfThisProcess(), idle + 1);
     EXPECT_TRUE(watcher->Watches(window));
 
+    const int beforeDeath = reports;
     server.Kill();
     EXPECT_TRUE(WaitForThreads(idle, milliseconds(5000)));
     EXPECT_FALSE(watcher->Watches(window));  // nobody would report a change any more
+    EXPECT_GT(reports, beforeDeath);
+    EXPECT_FALSE(watchedAtLastReport);
     const int afterDeath = reports;
     watcher->WatchWindow(0x200001);
     const auto start = Clock::now();

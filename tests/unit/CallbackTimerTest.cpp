@@ -103,6 +103,26 @@ TEST(CallbackTimer, AWakeDuringAWaitCallsAtOnce) {
     timer.Stop();
 }
 
+// A deadline brings the next call no sooner than it says (a later one does not postpone an
+// earlier one), and the call answers every deadline set before it.
+TEST(CallbackTimer, AWakeWithinADelayCallsWhenTheNearestDeadlineRunsOut) {
+    CallbackTimer timer;
+    std::atomic<int> calls{0};
+    std::atomic<Clock::rep> secondCallAt{0};
+    timer.Start(60'000, [&] {
+        if (++calls == 2) secondCallAt = Clock::now().time_since_epoch().count();
+    });
+    ASSERT_TRUE(test_support::WaitUntil([&] { return calls == 1; }));
+    const auto asked = Clock::now();
+    timer.WakeWithin(300ms);
+    timer.WakeWithin(600ms);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return calls == 2; }, 20s));  // the interval is a minute
+    EXPECT_GE(Clock::time_point(Clock::duration(secondCallAt.load())) - asked, 300ms);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(calls, 2);  // the later deadline was answered by the same call
+    timer.Stop();
+}
+
 // Wakes the function makes while it runs are answered by one call after it, not by a queue.
 TEST(CallbackTimer, WakesDuringACallGiveExactlyOneMoreCall) {
     CallbackTimer timer;
