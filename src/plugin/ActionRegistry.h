@@ -47,4 +47,10 @@ struct ActionRegistry {
     // Outputs: since when each enabled output has been seen enabled, by name.
     std::map<std::string, Clock::time_point> onAirSince;
     std::mutex mutex;
+
+    // Whether the key or dial still asks for a second press at `now`. With `mutex` held.
+    bool AsksAgain(const std::string& context, Clock::time_point now) const {
+        const auto asking = askingUntil.find(context);
+        return asking != askingUntil.end() && now < asking->second;
+    }
 };

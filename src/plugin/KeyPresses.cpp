@@ -83,8 +83,7 @@ OutputPress LumetraPlugin::OutputPressFor(const std::string& context, const Pres
     std::lock_guard<std::mutex> lock(outputRegistry.mutex);
     const auto options = outputRegistry.options.find(context);
     if (options != outputRegistry.options.end()) press.options = options->second;
-    const auto asking = outputRegistry.askingUntil.find(context);
-    press.confirming = asking != outputRegistry.askingUntil.end() && ActionRegistry::Clock::now() < asking->second;
+    press.confirming = outputRegistry.AsksAgain(context, ActionRegistry::Clock::now());
     return press;
 }
 

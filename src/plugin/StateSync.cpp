@@ -74,8 +74,7 @@ KeyLook LumetraPlugin::LookLocked(ActionRegistry& registry, ActionKind kind, con
                                   const std::string& name, bool lit, Clock::time_point now) {
     KeyLook look;
     if (kind != ActionKind::Output) return look;
-    const auto asking = registry.askingUntil.find(context);
-    look.asking = asking != registry.askingUntil.end() && now < asking->second;
+    look.asking = registry.AsksAgain(context, now);
     const auto options = registry.options.find(context);
     const auto since = registry.onAirSince.find(name);
     if (lit && options != registry.options.end() && options->second.showTime && since != registry.onAirSince.end()) {
