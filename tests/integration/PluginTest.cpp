@@ -56,14 +56,12 @@ protected:
         bridge = std::make_unique<LumetraBridge>(desktop, folders.Plugin(), timing, folders.Temp());
         plugin = std::make_unique<LumetraPlugin>(*bridge, outbound, DeckWords{}, timing);
         // The plugin reads the title once as it is made, and its timer's first sweep once more at
-        // once; this sweep waits for that one to end. From then on the tests sweep themselves.
-        ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 2; }));
-        const int readsBeforeSweep = desktop.TitleReadCount();
-        Sweep();
-        // And the lists asked for as the sweep found Lumetra's window: the first lists wake the
-        // timer for a sweep that reads the title against them, which is waited for too.
+        // once. That sweep asks Lumetra for its lists as it finds the window, and the lists, new to
+        // this plugin, wake the timer for one more sweep that reads the title against them. Only
+        // then is the timer at rest; from then on the tests sweep themselves.
+        ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= reads + 3; }));
         Flush();
-        ASSERT_TRUE(test_support::WaitUntil([&] { return desktop.TitleReadCount() >= readsBeforeSweep + 2; }));
+        Sweep();
     }
 
     void Stop() {
