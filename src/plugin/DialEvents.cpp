@@ -24,7 +24,7 @@ void LumetraPlugin::DialRotate(const std::string& action, const std::string& con
         return;
     }
     bridge.RequestObjectLists("", [this, kind, context, ticks](Delivery, const nlohmann::json& answer) {
-        if (!answer.is_null()) RememberObjectLists(answer);
+        RememberObjectLists(answer);
         const std::optional<std::vector<std::string>> list = latestObjectLists.ListOf(kind);
         if (list) {
             TurnDial(kind, context, *list, ticks);

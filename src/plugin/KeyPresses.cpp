@@ -40,7 +40,7 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
     // hand-over. Lumetra runs the script and quietly does nothing: the key is the only place to
     // say so.
     bridge.RequestObjectLists("", [this, kind, context, key, name, showTick](Delivery, const nlohmann::json& answer) {
-        if (!answer.is_null()) RememberObjectLists(answer);
+        RememberObjectLists(answer);
         if (!latestObjectLists.IsMissing(kind, name)) {
             showTick();
             return;

@@ -136,7 +136,8 @@ private:
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
     // Asks Lumetra for its lists, only to remember them.
     void RefreshObjectLists(bool background = false);
-    // Keeps an answer's lists; a changed list makes the sweep read the title again at once.
+    // Keeps an answer's lists (no answer, null, has none); a changed list makes the sweep read the
+    // title again at once.
     void RememberObjectLists(const nlohmann::json& answer);
     bool AnyVisible();
     // Lumetra's state with its title read against the names Lumetra listed last, when it has.

@@ -27,7 +27,7 @@ void LumetraPlugin::RefreshObjectLists(bool background) {
     bridge.RequestObjectLists(
         "latest lists",
         [this](Delivery, const nlohmann::json& answer) {
-            if (!answer.is_null()) RememberObjectLists(answer);
+            RememberObjectLists(answer);
         },
         background);
 }
