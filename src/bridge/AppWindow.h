@@ -7,14 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/AppWindowInfo.h"
 #include "platform/Desktop.h"
-
-struct AppWindowInfo {
-    platform::WindowHandle window = 0;     // Lumetra's main window, or 0 when none matched
-    std::string sceneName;                  // the title text before the marker
-    std::vector<std::string> outputNames;  // the bracketed list after the marker, trimmed of spaces
-    std::string title;                      // the whole title these were read from
-};
 
 inline constexpr const char* kAppWindowClass = "KorvaneWindow";
 inline constexpr const char* kAppTitleMarker = " - Lumetra";

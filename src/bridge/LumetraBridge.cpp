@@ -5,22 +5,10 @@
 #include <thread>
 #include <utility>
 
+#include "bridge/LumetraReader.h"
+#include "bridge/ScriptDelivery.h"
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
-
-namespace {
-
-std::unique_ptr<platform::DesktopWatcher> NewWatcher(platform::Desktop& desktop) {
-    try {
-        return desktop.NewWatcher();
-    } catch (const std::exception& error) {
-        plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
-                            std::string(error.what()));
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 LumetraBridge::LumetraBridge(platform::Desktop& desktop, std::filesystem::path pluginFolder, const Timing& timing,
                              std::filesystem::path tempFolder)
@@ -28,15 +16,14 @@ LumetraBridge::LumetraBridge(platform::Desktop& desktop, std::filesystem::path p
       pluginFolder(std::move(pluginFolder)),
       timing(timing),
       files(std::move(tempFolder)),
-      memory(desktop, timing.fullScan),
-      watcher(NewWatcher(desktop)) {
+      reader(std::make_unique<LumetraReader>(desktop, timing)) {
     worker.Start([this] { Work(); });
 }
 
 LumetraBridge::~LumetraBridge() { Stop(); }
 
 void LumetraBridge::Stop() {
-    if (watcher) watcher->Stop();
+    reader->Stop();
     worker.Stop();
     // The worker is gone: its answer files that have come go too.
     for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
@@ -44,38 +31,14 @@ void LumetraBridge::Stop() {
     if (exchange) RemoveAnswerFile(exchange->wait);
 }
 
-AppWindowInfo LumetraBridge::ReadState() {
-    const std::uint64_t reports = watcherReports;
-    const bool quiet = reports == reportsAtLastRead;
-    reportsAtLastRead = reports;
-    AppWindowInfo info = memory.Look(Clock::now(), [&](platform::WindowHandle window) {
-        return quiet && watcher && watcher->Watches(window);
-    });
-    if (watcher) watcher->WatchWindow(info.window);
-    const std::lock_guard<std::mutex> lock(latestMutex);
-    latest = info;
-    return info;
+LumetraState LumetraBridge::StartReading(std::function<void(LumetraState)> onState) {
+    return reader->Start(std::move(onState));
 }
 
-bool LumetraBridge::WatchesLumetra() const {
-    const platform::WindowHandle window = LatestState().window;
-    return window != 0 && watcher && watcher->Watches(window);
-}
-
-AppWindowInfo LumetraBridge::LatestState() const {
-    const std::lock_guard<std::mutex> lock(latestMutex);
-    return latest;
-}
-
-void LumetraBridge::WatchDesktop(std::function<void()> onChange) {
-    if (!watcher) return;
-    watcher->Start([this, onChange = std::move(onChange)] {
-        ++watcherReports;
-        onChange();
-    });
-}
+void LumetraBridge::Look() { reader->Look(); }
 
 void LumetraBridge::Press(PressJob press) {
+    if (press.madeAt == Clock::time_point()) press.madeAt = Clock::now();
     {
         StoppableWorker::Lock lock = worker.Hold();
         queue.AddPress(std::move(press));
@@ -106,7 +69,19 @@ bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
 
 bool LumetraBridge::Idle() {
     StoppableWorker::Lock lock = worker.Hold();
-    return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters();
+    return IdleLocked();
+}
+
+bool LumetraBridge::IdleLocked() const { return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters(); }
+
+bool LumetraBridge::WaitIdle(std::chrono::milliseconds bound) {
+    const Clock::time_point until = Clock::now() + bound;
+    {
+        StoppableWorker::Lock lock = worker.Hold();
+        if (!idleChanged.wait_until(lock, until, [&] { return IdleLocked() || worker.Stopped(lock); })) return false;
+    }
+    // The worker hands answers to the reader before it goes idle.
+    return reader->WaitIdle(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
 }
 
 void LumetraBridge::Work() {
@@ -154,6 +129,7 @@ void LumetraBridge::Work() {
 
         WorkQueue::Step step = queue.Next(now, timing.pressBound, exchange.has_value());
         if (step.kind == WorkQueue::Step::Nothing) {
+            if (IdleLocked()) idleChanged.notify_all();
             if (exchange) {
                 worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
             } else if (!givenUp.empty()) {
@@ -195,6 +171,7 @@ void LumetraBridge::Work() {
         }
         busy = false;
     }
+    idleChanged.notify_all();
 }
 
 Delivery LumetraBridge::HandOver(const PressJob& press) {
@@ -254,7 +231,7 @@ std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<
     }
     Delivery delivery = Delivery::NoLumetra;
     try {
-        const platform::WindowHandle window = LatestState().window;
+        const platform::WindowHandle window = reader->Window();
         std::string script = LoadScriptTemplate(pluginFolder, kGetObjectsTemplate);
         if (window == 0) {
             delivery = Delivery::NoLumetra;
@@ -281,6 +258,8 @@ std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<
 }
 
 void LumetraBridge::Answer(std::vector<ListWaiter>& waiters, Delivery delivery, const nlohmann::json& answer) {
+    // The lists go into Lumetra's state before any waiter hears of them.
+    if (!answer.is_null()) reader->RememberLists(answer);
     for (ListWaiter& waiter : waiters) {
         // Should one waiter fail, the others are still answered.
         try {

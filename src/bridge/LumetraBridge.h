@@ -1,26 +1,29 @@
 #pragma once
-// Everything the plugin asks of Lumetra goes through this object: what Lumetra's window title
-// says, and one worker thread that owns every hand-over to Lumetra and every wait for its
+// Everything the plugin asks of Lumetra goes through this object: Lumetra's state as the reader
+// makes it, and one worker thread that owns every hand-over to Lumetra and every wait for its
 // answers, so that no caller ever waits for Lumetra. It knows nothing of keys or messages.
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bridge/AppWindow.h"
+#include "bridge/LumetraState.h"
 #include "bridge/ScriptFiles.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/WorkQueue.h"
-#include "platform/Desktop.h"
 #include "thread/StoppableWorker.h"
 #include "thread/Timing.h"
+
+namespace platform {
+class Desktop;
+}
+class LumetraReader;
 
 class LumetraBridge {
 public:
@@ -34,27 +37,21 @@ public:
     LumetraBridge(const LumetraBridge&) = delete;
     LumetraBridge& operator=(const LumetraBridge&) = delete;
 
-    // Lumetra's window and what its title says, read now: the remembered window's title, or a
-    // full scan when none is remembered or the last is older than Timing::fullScan. While the
-    // watcher vouches that the window has not changed since the last read, the last read stands
-    // and the desktop is not asked at all. One thread only (the state sweep) may call it. Reading
-    // a title never waits for Lumetra.
-    AppWindowInfo ReadState();
+    // Takes the first look at Lumetra's window on the calling thread and returns its state; from
+    // then on the reader looks on its own thread whenever asked (Look), and when the desktop
+    // watcher or new lists call for it, and `onState` gets each state there. Called once.
+    // Throws std::system_error when the reader's thread cannot be created.
+    LumetraState StartReading(std::function<void(LumetraState)> onState);
 
-    // What the last ReadState found; no look at the desktop. Any thread.
-    AppWindowInfo LatestState() const;
-
-    // Whether the watcher vouches for the window the last ReadState found: every change of it will
-    // be reported. Same thread as ReadState.
-    bool WatchesLumetra() const;
-
-    // Starts watching the desktop: `onChange` is called on the watcher's thread after a change
-    // that may concern Lumetra's window, so that the caller reads the state again at once.
-    // Throws std::system_error when the watcher cannot be started.
-    void WatchDesktop(std::function<void()> onChange);
+    // Asks the reader for a look: the remembered window's title, or a full scan when none is
+    // remembered or the last is older than Timing::fullScan; while the watcher vouches that the
+    // window has not changed, the last look stands and the desktop is not asked at all. Any
+    // thread; never waits, and reading a title never waits for Lumetra.
+    void Look();
 
     // Queues a press for the worker; presses reach Lumetra in the order they were queued, ahead
-    // of object-list exchanges. Any thread; never waits.
+    // of object-list exchanges. A press whose `madeAt` is not set is made now. Any thread; never
+    // waits.
     void Press(PressJob press);
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
@@ -71,7 +68,11 @@ public:
     // Nothing queued, under way or awaiting an answer (tests and shut-down look at this).
     bool Idle();
 
-    // Ends the watcher and the worker; a hand-over under way is finished first (at most its
+    // Waits at most `bound` until the worker is idle and the reader has no look asked for or under
+    // way: whatever either was asked before has been handed on. Whether that came.
+    bool WaitIdle(std::chrono::milliseconds bound);
+
+    // Ends the reader, its watcher and the worker; a hand-over under way is finished first (at most its
     // bound). What is still queued is dropped without a call. Idempotent.
     void Stop();
 
@@ -95,25 +96,21 @@ private:
     std::optional<Exchange> StartExchange(std::vector<ListWaiter> waiters);
     // The first answer that has come for an exchange given up, if any; their files go as they come.
     std::optional<nlohmann::json> TakeLateAnswer(Clock::time_point now);
-    static void Answer(std::vector<ListWaiter>& waiters, Delivery delivery, const nlohmann::json& answer);
+    void Answer(std::vector<ListWaiter>& waiters, Delivery delivery, const nlohmann::json& answer);
+
+    bool IdleLocked() const;
 
     platform::Desktop& desktop;
     const std::filesystem::path pluginFolder;
     const Timing timing;
     ScriptFiles files;
-    AppWindowMemory memory;
-
-    std::unique_ptr<platform::DesktopWatcher> watcher;  // null when none could be made
-    std::atomic<std::uint64_t> watcherReports{0};
-    std::uint64_t reportsAtLastRead = 0;  // the reading thread's own
-
-    mutable std::mutex latestMutex;
-    AppWindowInfo latest;  // guarded by latestMutex
+    const std::unique_ptr<LumetraReader> reader;
 
     // Guarded by the worker's lock.
     WorkQueue queue;
     std::optional<Exchange> exchange;
     std::vector<GivenUp> givenUp;  // the worker's own once it runs
     bool busy = false;  // a step is being carried out with the lock released
+    std::condition_variable idleChanged;
     StoppableWorker worker;  // last: it stops before the rest goes
 };

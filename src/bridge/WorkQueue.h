@@ -4,21 +4,21 @@
 // Lumetra's object lists is served by one exchange, and only one exchange is under way at a time.
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "bridge/ScriptDelivery.h"
+#include "bridge/Delivery.h"
 #include "bridge/ScriptTemplate.h"
-#include "platform/Desktop.h"
 
 // A filled template for Lumetra's window, as a press decided it.
 struct PressJob {
     const char* templateName = nullptr;
     Placeholders values;
-    platform::WindowHandle window = 0;  // the window the press was decided on
+    std::uintptr_t window = 0;  // the window the press was decided on (AppWindowInfo::window)
     std::chrono::steady_clock::time_point madeAt;
     // How long it may wait from `madeAt`; zero: Timing::pressBound.
     std::chrono::milliseconds bound{0};

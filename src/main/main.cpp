@@ -16,6 +16,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/StandardDescriptors.h"
 #include "plugin/LumetraPlugin.h"
+#include "streamdeck/AsioEventLoop.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "thread/StoppableWorker.h"
 #include "thread/Timing.h"
@@ -52,7 +53,8 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
     const Timing timing;
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
     LumetraBridge bridge(*desktop, pluginFolder, timing);
-    ESDConnectionManager link(options.port, options.pluginUUID, options.registerEvent);
+    AsioEventLoop loop;
+    ESDConnectionManager link(loop, options.port, options.pluginUUID, options.registerEvent);
     // Warnings and errors reach the application's own log too. Called on the log's thread;
     // whatever goes wrong there stays there. Cleared before the link goes.
     plugin_log::SetForwarder([&link](const std::string& line) {
@@ -64,7 +66,7 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
     struct ForwarderReset {
         ~ForwarderReset() { plugin_log::SetForwarder(nullptr); }
     } forwarderReset;
-    LumetraPlugin plugin(bridge, link, LoadDeckWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
+    LumetraPlugin plugin(bridge, link, loop, LoadDeckWords(pluginFolder, LanguageOfLaunchInfo(options.info)), timing);
     link.Run(plugin);
     // The bridge finishes a hand-over under way before it stops, and a hung Lumetra holds one for
     // up to three seconds: past the bound the process ends without waiting for it.

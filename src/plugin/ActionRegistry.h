@@ -4,13 +4,11 @@
 
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "bridge/AppWindow.h"
 #include "plugin/KeyOptions.h"
 #include "plugin/StateRules.h"
 
@@ -29,7 +27,7 @@ struct ActionRegistry {
     // Keys of this kind shown on a device now, bound or not: only these may be rebound.
     std::set<std::string> visibleContexts;
     // The visible ones that are dials, with what each dial's strip was last sent (none yet: the
-    // next sync or binding sends it). A dial gets no states and no titles.
+    // next look or binding sends it). A dial gets no states and no titles.
     std::map<std::string, std::optional<StripFeedback>> dialStrips;
     // The visible ones that are keys.
     std::map<std::string, KeyFace> keyFaces;
@@ -42,15 +40,16 @@ struct ActionRegistry {
     // Keys and dials that disappeared and have not appeared again: settings still on the way for
     // them bind nothing. True once the log has been told of one.
     std::map<std::string, bool> goneContexts;
-    // What Lumetra's title said as the keys of this kind were last shown it.
-    AppWindowInfo lumetra;
-    // Outputs: since when each enabled output has been seen enabled, by name.
-    std::map<std::string, Clock::time_point> onAirSince;
-    std::mutex mutex;
 
-    // Whether the key or dial still asks for a second press at `now`. With `mutex` held.
+    // Whether the key or dial still asks for a second press at `now`.
     bool AsksAgain(const std::string& context, Clock::time_point now) const {
         const auto asking = askingUntil.find(context);
         return asking != askingUntil.end() && now < asking->second;
+    }
+
+    // The object name bound to the context, or "".
+    std::string NameOf(const std::string& context) const {
+        const auto bound = objectNames.find(context);
+        return bound == objectNames.end() ? std::string() : bound->second;
     }
 };

@@ -10,57 +10,46 @@ void LumetraPlugin::DialRotate(const std::string& action, const std::string& con
     if (kind == ActionKind::Other) return;
     const int ticks = payload.at("ticks").get<int>();
     // Lumetra's lists cannot be trusted while it is closed: the turn alerts, as a press would.
-    if (bridge.LatestState().window == 0) {
+    if (!lumetra.Running()) {
         outbound.ShowAlert(context);
         return;
     }
     // A turn uses the list Lumetra gave last, at once, and one that has grown old is asked for
     // again after the turn, so that the next turn finds objects added since. Before the first
     // list has come, the turn waits for it.
-    if (const std::optional<std::vector<std::string>> list = latestObjectLists.ListOf(kind)) {
-        const bool listIsOld = latestObjectLists.IsOlderThan(kind, timing.dialListAge);
+    if (const std::vector<std::string>* list = ListOf(kind)) {
+        const bool listIsOld = loop.Now() - listsCameAt > timing.dialListAge;
         TurnDial(kind, context, *list, ticks);
         if (listIsOld) RefreshObjectLists();
         return;
     }
     bridge.RequestObjectLists("", [this, kind, context, ticks](Delivery, const nlohmann::json& answer) {
-        RememberObjectLists(answer);
-        const std::optional<std::vector<std::string>> list = latestObjectLists.ListOf(kind);
-        if (list) {
-            TurnDial(kind, context, *list, ticks);
-        } else {
-            outbound.ShowAlert(context);
-        }
+        OnLoop([this, kind, context, ticks, answer] {
+            const std::optional<std::vector<std::string>> list = ListInAnswer(kind, answer);
+            if (list) {
+                TurnDial(kind, context, *list, ticks);
+            } else {
+                outbound.ShowAlert(context);
+            }
+        });
     });
 }
 
 void LumetraPlugin::TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list,
                              int ticks) {
     ActionRegistry& registry = *RegistryFor(kind);
-    std::string turned;
-    std::string current;
-    nlohmann::json settings;
-    {
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (registry.visibleContexts.count(context) == 0) return;
-        const auto bound = registry.objectNames.find(context);
-        current = bound == registry.objectNames.end() ? std::string() : bound->second;
-        turned = TurnedBinding(list, current, ticks);
-        if (turned != current) {
-            StoreLocked(registry, kind, context, turned, false, nullptr);
-            settings = SettingsWithNameLocked(registry, context, turned);
-        }
-    }
+    if (registry.visibleContexts.count(context) == 0) return;
+    const std::string current = registry.NameOf(context);
+    const std::string turned = TurnedBinding(list, current, ticks);
     if (turned == current) {
         // Nothing to turn to: an empty list shows on the strip.
-        RedrawStrip(kind, context);
+        ShowStrip(kind, context);
         return;
     }
     // The strip first, as the user watches it while turning; then the choice is kept like an
     // inspector's.
-    RedrawStrip(kind, context);
-    if (kind == ActionKind::Output) airClock.Wake();  // the new output may be on air
-    outbound.SetSettings(settings, context);
+    StoreObjectName(kind, context, turned, false, nullptr);
+    outbound.SetSettings(SettingsWithName(registry, context, turned), context);
 }
 
 void LumetraPlugin::DialDown(const std::string& action, const std::string& context, const nlohmann::json&,

@@ -4,17 +4,12 @@
 
 const char* ListMemberFor(ActionKind kind) {
     switch (kind) {
-        case ActionKind::Scene: return "scenes";
-        case ActionKind::Hotkey: return "hotkeys";
-        case ActionKind::Output: return "outputs";
+        case ActionKind::Scene: return kSceneList;
+        case ActionKind::Hotkey: return kHotkeyList;
+        case ActionKind::Output: return kOutputList;
         case ActionKind::Other: break;
     }
     return nullptr;
-}
-
-bool IsListOfNames(const nlohmann::json& list) {
-    if (!list.is_array()) return false;
-    return std::all_of(list.begin(), list.end(), [](const nlohmann::json& name) { return name.is_string(); });
 }
 
 std::optional<std::vector<std::string>> ListInAnswer(ActionKind kind, const nlohmann::json& answer) {

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/ObjectLists.h"
 #include "plugin/ActionKind.h"
 
 // The answer's member for a kind's list: "scenes", "hotkeys", "outputs"; null for Other.
 const char* ListMemberFor(ActionKind kind);
-
-// Whether `list` is an array of strings.
-bool IsListOfNames(const nlohmann::json& list);
 
 // The kind's names when the answer is an object whose member for the kind is an array of strings;
 // nothing for an answer of another shape, which says nothing trustworthy.

@@ -3,62 +3,57 @@
 #include "log/PluginLog.h"
 #include "plugin/KeyTitle.h"
 
-LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, DeckWords deckWords,
-                             const Timing& timing)
+LumetraPlugin::LumetraPlugin(LumetraBridge& bridge, StreamDeckOutbound& outbound, EventLoop& loop,
+                             DeckWords deckWords, const Timing& timing)
     : bridge(bridge),
       outbound(outbound),
+      loop(loop),
       deckWords(std::move(deckWords)),
       timing(timing),
-      periodicTimer(std::make_unique<CallbackTimer>()) {
-    // One read before any event can come: a press decides on what the title last said, and a key
-    // that appears is shown it, so neither must find nothing read yet (no other thread reads the
-    // desktop before the timer starts).
-    const AppWindowInfo first = bridge.ReadState();
-    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
-        RegistryFor(kind)->lumetra = first;
-    }
-    FollowOnAirLocked(first, ActionRegistry::Clock::now());  // no other thread runs yet
-    airClock.Start([this] { return TickAirClock(); });
-    periodicTimer->Start(static_cast<int32_t>(timing.sweep.count()), [this] {
-        // The next round tries again; the log hears of each new failure once, not at every sweep.
-        try {
-            SyncKeyStates();
-            periodicTimer->SetInterval(this->bridge.WatchesLumetra() ? this->timing.quietSweep : this->timing.sweep);
-            syncFailure.Succeeded();
-        } catch (const std::exception& error) {
-            syncFailure.Failed(error.what());
-        } catch (...) {
-            syncFailure.Failed("unknown exception");
-        }
+      sweepTimer(loop.NewTimer()),
+      pressCheckTimer(loop.NewTimer()),
+      refreshTimer(loop.NewTimer()),
+      listTimer(loop.NewTimer()),
+      airTimer(loop.NewTimer()) {
+    // The first look before any event can come: a press decides on what the title last said, and
+    // a key that appears is shown it, so neither must find nothing read yet.
+    lumetra = bridge.StartReading([this](LumetraState state) {
+        OnLoop([this, state = std::move(state)]() mutable { OnLumetraState(std::move(state)); });
     });
-    try {
-        // A change on the desktop syncs at once; the timer's sweep goes on regardless.
-        bridge.WatchDesktop([this] { periodicTimer->Wake(); });
-    } catch (const std::exception& error) {
-        plugin_log::Warning("desktop changes not watched, keys follow Lumetra at the sweep: " +
-                            std::string(error.what()));
-    }
+    shownVersion = lumetra.version;
+    FollowOnAir();
+    // Found now: its lists are asked for at once, as for a window that appears later.
+    if (lumetra.Running()) RefreshObjectLists();
+    ScheduleSweep();
+    refreshTimer->RunAt(loop.Now() + timing.stateRefresh, [this] { RefreshStates(); });
+    listTimer->RunAt(loop.Now() + timing.listRefresh, [this] { RefreshListsWhileShown(); });
 }
 
 LumetraPlugin::~LumetraPlugin() { Stop(); }
 
 void LumetraPlugin::Stop() {
-    // Every timer thread and the bridge's callbacks use the registries: end them all before the
-    // registries go. The bridge last: its watcher wakes the state timer, which is already stopped
-    // then, and a stopped timer ignores wakes.
-    periodicTimer->Stop();
-    airClock.Stop();
-    inspectorTimers.clear();
+    if (stopped) return;
+    stopped = true;
+    sweepTimer->Cancel();
+    pressCheckTimer->Cancel();
+    refreshTimer->Cancel();
+    listTimer->Cancel();
+    airTimer->Cancel();
+    inspectors.clear();
     // Nothing may stay pressed in Lumetra once the link has ended; the releases go out before the
     // bridge stops, and the end waits for them no longer than their bound.
     std::vector<std::string> held;
-    {
-        const std::lock_guard<std::mutex> lock(heldMutex);
-        for (const auto& entry : heldHotkeys) held.push_back(entry.first);
-    }
+    for (const auto& entry : heldHotkeys) held.push_back(entry.first);
     for (const std::string& context : held) ReleaseHeldHotkey(context, timing.endRelease);
     if (!held.empty()) bridge.FinishPresses(timing.endRelease);
     bridge.Stop();
+}
+
+void LumetraPlugin::OnLoop(std::function<void()> task) {
+    loop.Post([this, task = std::move(task)] {
+        // A task posted before the plugin stopped finds nothing to do.
+        if (!stopped) task();
+    });
 }
 
 ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {
@@ -71,17 +66,25 @@ ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {
     return nullptr;
 }
 
-bool LumetraPlugin::IsVisible(ActionKind kind, const std::string& context) {
-    ActionRegistry* registry = RegistryFor(kind);
-    if (registry == nullptr) return true;
-    std::lock_guard<std::mutex> lock(registry->mutex);
-    return registry->visibleContexts.count(context) != 0;
+const ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) const {
+    return const_cast<LumetraPlugin*>(this)->RegistryFor(kind);
+}
+
+bool LumetraPlugin::IsVisible(ActionKind kind, const std::string& context) const {
+    const ActionRegistry* registry = RegistryFor(kind);
+    return registry == nullptr || registry->visibleContexts.count(context) != 0;
+}
+
+bool LumetraPlugin::AnyVisible() const {
+    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
+        if (!RegistryFor(kind)->visibleContexts.empty()) return true;
+    }
+    return false;
 }
 
 void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool visible, bool dial) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return;
-    std::lock_guard<std::mutex> lock(registry->mutex);
     registry->dialStrips.erase(context);
     registry->keyFaces.erase(context);
     registry->askingUntil.erase(context);
@@ -105,7 +108,6 @@ void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool
 bool LumetraPlugin::AcceptsBinding(ActionKind kind, const std::string& context) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return true;
-    std::lock_guard<std::mutex> lock(registry->mutex);
     const auto gone = registry->goneContexts.find(context);
     if (gone == registry->goneContexts.end()) return true;
     // An inspector still open while the page turned, or settings in flight: binding the gone key
@@ -117,50 +119,38 @@ bool LumetraPlugin::AcceptsBinding(ActionKind kind, const std::string& context) 
     return false;
 }
 
-std::string LumetraPlugin::LookupObjectName(ActionKind kind, const std::string& context) {
-    ActionRegistry* registry = RegistryFor(kind);
-    if (registry == nullptr) return "";
-    std::lock_guard<std::mutex> lock(registry->mutex);
-    auto it = registry->objectNames.find(context);
-    return it == registry->objectNames.end() ? std::string() : it->second;
+std::string LumetraPlugin::LookupObjectName(ActionKind kind, const std::string& context) const {
+    const ActionRegistry* registry = RegistryFor(kind);
+    return registry == nullptr ? std::string() : registry->NameOf(context);
 }
 
 void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context, const std::string& name,
                                     bool updateTitle, const nlohmann::json* settings) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr) return;
-    {
-        std::lock_guard<std::mutex> lock(registry->mutex);
-        StoreLocked(*registry, kind, context, name, updateTitle, settings);
-    }
-    RedrawStrip(kind, context);
-    // A key bound anew may count time on air, or no longer.
-    if (kind == ActionKind::Output) airClock.Wake();
-}
-
-void LumetraPlugin::StoreLocked(ActionRegistry& registry, ActionKind kind, const std::string& context,
-                                const std::string& name, bool updateTitle, const nlohmann::json* settings) {
-    registry.objectNames.erase(context);
-    if (!name.empty()) registry.objectNames[context] = name;
-    const auto face = registry.keyFaces.find(context);
-    if (face != registry.keyFaces.end()) {
+    registry->objectNames.erase(context);
+    if (!name.empty()) registry->objectNames[context] = name;
+    const auto face = registry->keyFaces.find(context);
+    if (face != registry->keyFaces.end()) {
         if (updateTitle) {
             // Every binding sends the title, changed or not: the user may have typed over it.
             face->second.nameTitle = FormatKeyTitle(name);
             face->second.title.reset();
         }
-        ShowKeyLocked(registry, kind, context, ActionRegistry::Clock::now());
-    } else if (updateTitle && registry.dialStrips.count(context) == 0) {
+        ShowKey(kind, context);
+    } else if (updateTitle && registry->dialStrips.count(context) == 0) {
         // Not shown on a device (a multi-action's step): the title as it is.
         outbound.SetTitle(FormatKeyTitle(name), context);
     }
     if (settings != nullptr) outbound.SetSettings(*settings, context);
+    ShowStrip(kind, context);
+    // A key bound anew may count time on air, or no longer.
+    if (kind == ActionKind::Output) ScheduleAirClock();
 }
 
 bool LumetraPlugin::KeepSettings(ActionKind kind, const std::string& context, const nlohmann::json& settings) {
     ActionRegistry* registry = RegistryFor(kind);
     if (registry == nullptr || !settings.is_object()) return false;
-    std::lock_guard<std::mutex> lock(registry->mutex);
     if (registry->visibleContexts.count(context) == 0) return false;
     registry->settings[context] = settings;
     const KeyOptions options = KeyOptionsFrom(settings);
@@ -172,12 +162,12 @@ bool LumetraPlugin::KeepSettings(ActionKind kind, const std::string& context, co
     }
     if (kept->second == options) return false;
     kept->second = options;
-    ShowLocked(*registry, kind, context, ActionRegistry::Clock::now());
+    Show(kind, context);
     return true;
 }
 
-nlohmann::json LumetraPlugin::SettingsWithNameLocked(ActionRegistry& registry, const std::string& context,
-                                                     const std::string& name) {
+nlohmann::json LumetraPlugin::SettingsWithName(ActionRegistry& registry, const std::string& context,
+                                               const std::string& name) {
     nlohmann::json& settings = registry.settings[context];
     if (!settings.is_object()) settings = nlohmann::json::object();
     settings["lm_object_name"] = name;
@@ -190,22 +180,18 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     const bool dial = payload.is_object() && payload.contains("controller") && payload["controller"] == "Encoder";
     SetVisible(kind, context, true, dial);
     DidReceiveSettings(action, context, payload, deviceID);
-    // What Lumetra's title last said: the key or dial need not wait for the next sweep.
-    if (ActionRegistry* registry = RegistryFor(kind)) {
-        std::lock_guard<std::mutex> lock(registry->mutex);
-        ShowLocked(*registry, kind, context, ActionRegistry::Clock::now());
-    }
+    // What Lumetra's title last said: the key or dial need not wait for the next look.
+    if (RegistryFor(kind) != nullptr) Show(kind, context);
     // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
     RequestObjectList(action, context, false);
 }
 
 void LumetraPlugin::WillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,
                                   const std::string&) {
-    // No longer visible first, so that a refresh still in flight neither lists nor rebinds the gone
-    // key (the state sweep would then set it for the rest of the process's life); then its
-    // inspector's refreshes end.
+    // No longer visible first, so that an answer still on its way neither lists nor rebinds the
+    // gone key; then its inspector's refreshes end.
     SetVisible(GetActionKind(action), context, false);
-    StopInspectorTimer(context);
+    StopInspector(context);
     // A hotkey held down as its key or dial goes is never let go otherwise.
     ReleaseHeldHotkey(context, std::chrono::milliseconds(0));
 }
@@ -224,7 +210,7 @@ void LumetraPlugin::DidReceiveSettings(const std::string& action, const std::str
     const bool optionsChanged = KeepSettings(kind, context, settings);
     // Settings without a name leave the binding as it is.
     if (!settings.contains("lm_object_name")) {
-        if (optionsChanged) airClock.Wake();
+        if (optionsChanged) ScheduleAirClock();
         return;
     }
     StoreObjectName(kind, context, settings["lm_object_name"].get<std::string>(), true, nullptr);

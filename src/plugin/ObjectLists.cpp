@@ -1,12 +1,23 @@
-// The property inspectors' lists of Lumetra's scenes, hotkeys and outputs, refreshed while open.
+// Lumetra's lists: the property inspectors' lists of its scenes, hotkeys and outputs, refreshed
+// while open, and the lists kept fresh in Lumetra's state while keys are shown.
 
-#include "log/PluginLog.h"
-#include "log/RepeatingFailure.h"
+#include <algorithm>
+
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 
+const std::vector<std::string>* LumetraPlugin::ListOf(ActionKind kind) const {
+    const char* member = ListMemberFor(kind);
+    return member == nullptr ? nullptr : FindList(lumetra.lists, member);
+}
+
+bool LumetraPlugin::IsMissing(ActionKind kind, const std::string& name) const {
+    const std::vector<std::string>* list = ListOf(kind);
+    return list != nullptr && std::find(list->begin(), list->end(), name) == list->end();
+}
+
 void LumetraPlugin::RequestObjectList(const std::string& action, const std::string& context, bool autoSelect) {
-    if (bridge.LatestState().window == 0) {
+    if (!lumetra.Running()) {
         outbound.SendToPropertyInspector(action, context, {{"app_not_running", true}});
         return;
     }
@@ -14,37 +25,33 @@ void LumetraPlugin::RequestObjectList(const std::string& action, const std::stri
     // still waiting.
     bridge.RequestObjectLists(context, [this, action, context, autoSelect](Delivery delivery,
                                                                            const nlohmann::json& answer) {
-        // The one failure the user can mend: the page tells them how.
-        if (delivery == Delivery::Refused) {
-            outbound.SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
-        }
-        ReceiveObjectList(action, context, autoSelect, answer);
+        OnLoop([this, action, context, autoSelect, delivery, answer] {
+            ReceiveObjectList(action, context, autoSelect, delivery, answer);
+        });
     });
 }
 
 void LumetraPlugin::RefreshObjectLists(bool background) {
-    // Named, so that refreshes asked for while one waits make one.
-    bridge.RequestObjectLists(
-        "latest lists",
-        [this](Delivery, const nlohmann::json& answer) {
-            RememberObjectLists(answer);
-        },
-        background);
+    // Named, so that refreshes asked for while one waits make one. The answer reaches Lumetra's
+    // state through the bridge.
+    bridge.RequestObjectLists("latest lists", [](Delivery, const nlohmann::json&) {}, background);
 }
 
-void LumetraPlugin::RememberObjectLists(const nlohmann::json& answer) {
-    // The title is read against the listed names (a scene's name may hold the title's marker, an
-    // output's "]" or "|"): new lists may change what it says, so the sweep looks again now.
-    if (latestObjectLists.Remember(answer)) periodicTimer->Wake();
+void LumetraPlugin::RefreshListsWhileShown() {
+    // A press is judged on names Lumetra has now: one exchange for all keys every little while.
+    if (lumetra.Running() && AnyVisible()) RefreshObjectLists(true);
+    listTimer->RunAt(loop.Now() + timing.listRefresh, [this] { RefreshListsWhileShown(); });
 }
 
 void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
-                                      const nlohmann::json& result) {
-    if (result.is_null()) return;
-    RememberObjectLists(result);
+                                      Delivery delivery, const nlohmann::json& answer) {
+    // The one failure the user can mend: the page tells them how.
+    if (delivery == Delivery::Refused) {
+        outbound.SendToPropertyInspector(action, context, {{"app_running_as_admin", true}});
+    }
     const ActionKind kind = GetActionKind(action);
     // An answer of another shape says nothing trustworthy: send nothing and keep the binding.
-    const std::optional<std::vector<std::string>> list = ListInAnswer(kind, result);
+    const std::optional<std::vector<std::string>> list = ListInAnswer(kind, answer);
     if (!list) return;
     // A key that went while its list was on the way is sent nothing more.
     if (!IsVisible(kind, context)) return;
@@ -56,57 +63,41 @@ void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::stri
 void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context,
                                          const std::vector<std::string>& list) {
     ActionRegistry* registry = RegistryFor(kind);
-    {
-        // Checked and rebound under one lock, so a key cannot go or be bound by the user in between.
-        std::lock_guard<std::mutex> lock(registry->mutex);
-        if (registry->visibleContexts.count(context) == 0) return;
-        const auto bound = registry->objectNames.find(context);
-        const std::optional<std::string> chosen =
-            AutoSelection(list, bound == registry->objectNames.end() ? std::string() : bound->second);
-        if (!chosen) return;
-        const nlohmann::json settings = SettingsWithNameLocked(*registry, context, *chosen);
-        StoreLocked(*registry, kind, context, *chosen, true, &settings);
-    }
-    RedrawStrip(kind, context);
+    if (registry == nullptr || registry->visibleContexts.count(context) == 0) return;
+    const std::optional<std::string> chosen = AutoSelection(list, registry->NameOf(context));
+    if (!chosen) return;
+    const nlohmann::json settings = SettingsWithName(*registry, context, *chosen);
+    StoreObjectName(kind, context, *chosen, true, &settings);
 }
 
 void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const std::string& context,
                                                const std::string&) {
-    auto it = inspectorTimers.find(context);
-    if (it != inspectorTimers.end()) {
-        ++it->second->useCount;
-        RequestObjectList(action, context, true);
-        return;
-    }
-    auto timer = std::make_unique<CallbackTimer>();
-    timer->useCount = 1;
-    // Called on the timer's thread only, so the failure memory needs no lock.
-    timer->Start(static_cast<int32_t>(timing.inspectorRefresh.count()),
-                 [this, action, context, failure = RepeatingFailure("inspector list refresh for " + context)]() mutable {
-                     // The next refresh tries again.
-                     try {
-                         RequestObjectList(action, context, true);
-                         failure.Succeeded();
-                     } catch (const std::exception& error) {
-                         failure.Failed(error.what());
-                     } catch (...) {
-                         failure.Failed("unknown exception");
-                     }
-                 });
-    inspectorTimers.emplace(context, std::move(timer));
+    Inspector& inspector = inspectors[context];
+    ++inspector.openCount;
+    RequestObjectList(action, context, true);
+    if (inspector.refresh) return;
+    inspector.refresh = loop.NewTimer();
+    // Refreshes while it stays open: a timer on the loop, so an open inspector costs no thread.
+    struct Refresh {
+        LumetraPlugin* plugin;
+        std::string action;
+        std::string context;
+        void operator()() const {
+            const auto open = plugin->inspectors.find(context);
+            if (open == plugin->inspectors.end()) return;
+            plugin->RequestObjectList(action, context, true);
+            open->second.refresh->RunAt(plugin->loop.Now() + plugin->timing.inspectorRefresh, *this);
+        }
+    };
+    inspector.refresh->RunAt(loop.Now() + timing.inspectorRefresh, Refresh{this, action, context});
 }
 
 void LumetraPlugin::PropertyInspectorDidDisappear(const std::string&, const std::string& context,
                                                   const std::string&) {
-    auto it = inspectorTimers.find(context);
-    if (it == inspectorTimers.end()) return;
-    if (--it->second->useCount != 0) return;
-    StopInspectorTimer(context);
+    const auto open = inspectors.find(context);
+    if (open == inspectors.end()) return;
+    if (--open->second.openCount != 0) return;
+    StopInspector(context);
 }
 
-void LumetraPlugin::StopInspectorTimer(const std::string& context) {
-    auto it = inspectorTimers.find(context);
-    if (it == inspectorTimers.end()) return;
-    it->second->Stop();
-    inspectorTimers.erase(it);
-}
+void LumetraPlugin::StopInspector(const std::string& context) { inspectors.erase(context); }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/AppWindow.h"
+#include "bridge/AppWindowInfo.h"
 #include "plugin/ActionKind.h"
 #include "plugin/DeckWords.h"
 

@@ -8,16 +8,16 @@
 #include "streamdeck/EventFailure.h"
 #include "streamdeck/OutboundMessages.h"
 
-ESDConnectionManager::ESDConnectionManager(int32_t port, const std::string& pluginUUID,
+ESDConnectionManager::ESDConnectionManager(AsioEventLoop& loop, int32_t port, const std::string& pluginUUID,
                                            const std::string& registerEvent)
-    : port(port), pluginUUID(pluginUUID), registerEvent(registerEvent) {}
+    : loop(loop), port(port), pluginUUID(pluginUUID), registerEvent(registerEvent) {}
 
 void ESDConnectionManager::Run(ESDBasePlugin& eventTarget) {
     plugin = &eventTarget;
     try {
         webSocketClient.clear_access_channels(websocketpp::log::alevel::all);
         webSocketClient.clear_error_channels(websocketpp::log::elevel::all);
-        webSocketClient.init_asio();
+        webSocketClient.init_asio(&loop.Context());
         // Each command is a small frame that should leave at once, not wait for the
         // acknowledgement of the one before it: a page of titles would otherwise trickle out.
         // Set once the socket is connected: before, there is no socket to set it on.
@@ -60,12 +60,15 @@ void ESDConnectionManager::OnOpen(WebSocketClient*, websocketpp::connection_hdl)
     Send(RegistrationMessage(registerEvent, pluginUUID));
 }
 
+// The plugin's timers would keep the loop running for ever: the end of the link ends it.
 void ESDConnectionManager::OnFail(WebSocketClient*, websocketpp::connection_hdl) {
     plugin_log::Error("cannot connect to the Stream Deck application on port " + std::to_string(port));
+    loop.Context().stop();
 }
 
 void ESDConnectionManager::OnClose(WebSocketClient*, websocketpp::connection_hdl) {
     plugin_log::Info("the Stream Deck application closed the connection");
+    loop.Context().stop();
 }
 
 void ESDConnectionManager::OnMessage(websocketpp::connection_hdl, WebSocketClient::message_ptr message) {
@@ -83,28 +86,12 @@ void ESDConnectionManager::OnMessage(websocketpp::connection_hdl, WebSocketClien
 
 void ESDConnectionManager::Send(std::string text) {
     if (loopThread.load() == std::this_thread::get_id()) {
-        SendOutbox();  // what other threads queued first: the order in which texts came stays
         SendNow(text);
         return;
     }
     // Before the loop runs, or after it has ended, there is no open connection to send on.
     if (loopThread.load() == std::thread::id()) return;
-    bool first;
-    {
-        const std::lock_guard<std::mutex> lock(outboxMutex);
-        first = outbox.empty();
-        outbox.push_back(std::move(text));
-    }
-    if (first) asio::post(webSocketClient.get_io_service(), [this] { SendOutbox(); });
-}
-
-void ESDConnectionManager::SendOutbox() {
-    std::vector<std::string> texts;
-    {
-        const std::lock_guard<std::mutex> lock(outboxMutex);
-        texts.swap(outbox);
-    }
-    for (const std::string& text : texts) SendNow(text);
+    loop.Post([this, text = std::move(text)] { SendNow(text); });
 }
 
 void ESDConnectionManager::SendNow(const std::string& text) {

@@ -35,7 +35,8 @@ TEST(ConnectionLog, ASwallowedEventFailureIsLoggedAndForwardedAsLogMessage) {
     TestServer server;
     RecordingPlugin plugin;
     plugin.throwForContext = "boom";
-    ESDConnectionManager manager(server.Port(), "U-1", "registerPlugin");
+    AsioEventLoop loop;
+    ESDConnectionManager manager(loop, server.Port(), "U-1", "registerPlugin");
     plugin_log::SetForwarder([&manager](const std::string& line) { manager.LogMessage(line); });
     auto run = std::async(std::launch::async, [&] { manager.Run(plugin); });
     ASSERT_TRUE(server.WaitForMessages(1));

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class Link {
 public:
     explicit Link(int port, ESDBasePlugin* plugin = nullptr)
-        : manager(port, "U-1", "registerPlugin"), plugin(plugin != nullptr ? *plugin : ownPlugin) {}
+        : manager(loop, port, "U-1", "registerPlugin"), plugin(plugin != nullptr ? *plugin : ownPlugin) {}
     ~Link() { Join(); }
     void Start() { run = std::async(std::launch::async, [this] { manager.Run(plugin); }); }
     bool Ended(std::chrono::milliseconds limit = 10s) { return run.wait_for(limit) == std::future_status::ready; }
@@ -26,6 +26,7 @@ public:
         if (run.valid()) run.wait();
     }
 
+    AsioEventLoop loop;
     ESDConnectionManager manager;
     RecordingPlugin ownPlugin;
     ESDBasePlugin& plugin;

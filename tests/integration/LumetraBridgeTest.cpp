@@ -189,10 +189,16 @@ protected:
         bridge.reset();
     }
 
-    // Starts the bridge and reads Lumetra's state once, as the sweep does first.
+    // Starts the bridge, whose reader looks at Lumetra's window once at once.
     void Start() {
         bridge = std::make_unique<LumetraBridge>(timed, folders.Plugin(), timing, folders.Temp());
-        bridge->ReadState();
+        bridge->StartReading([](LumetraState) {});
+    }
+
+    // The reader looks again, as the sweep makes it; returns once it has.
+    void Read() {
+        bridge->Look();
+        ASSERT_TRUE(bridge->WaitIdle(10s));
     }
 
     void Press(const std::string& name, platform::WindowHandle window = 0x200,
@@ -420,8 +426,7 @@ TEST_F(BridgeTest, ABurstFromManyThreadsCostsAtMostTwoExchanges) {
 TEST_F(BridgeTest, AnExchangeGoesToTheWindowTheLastLookFound) {
     Start();
     desktop.SetWindows({{0x300, "KorvaneWindow", "Intro - Lumetra"}});
-    EXPECT_EQ(bridge->ReadState().window, 0x300u);
-    EXPECT_EQ(bridge->LatestState().window, 0x300u);
+    Read();
     desktop.TakeCopyData();
     Request();
     ASSERT_TRUE(Answered(1));
@@ -455,7 +460,7 @@ TEST_F(BridgeTest, AnExchangeThatFailsAnswersNull) {
         SCOPED_TRACE(c.name);
         desktop.SetCopyDataResult(c.result);
         desktop.ShowLumetra(c.lumetraThere ? "Intro - Lumetra" : "");
-        bridge->ReadState();
+        Read();
         if (!c.templateThere) std::filesystem::remove(folders.Plugin() / "UIX" / kGetObjectsTemplate);
         if (!c.tempFolderThere) std::filesystem::remove_all(folders.Temp());
         desktop.TakeCopyData();
@@ -474,7 +479,7 @@ TEST_F(BridgeTest, AnExchangeThatFailsAnswersNull) {
 
         desktop.SetCopyDataResult(R::Taken);
         desktop.ShowLumetra("Intro - Lumetra");
-        bridge->ReadState();
+        Read();
         folders.WriteTemplate(kGetObjectsTemplate, "write(\"OUTPUT_FILE\")\n");
         ClearRecords();
         Request();
