@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "bridge/LumetraReader.h"
@@ -55,16 +54,9 @@ void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer, bo
 }
 
 bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
-    const Clock::time_point until = Clock::now() + bound;
-    for (;;) {
-        {
-            StoppableWorker::Lock lock = worker.Hold();
-            if (worker.Stopped(lock)) return !queue.HasPresses();
-            if (!busy && !queue.HasPresses()) return true;
-        }
-        if (Clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    StoppableWorker::Lock lock = worker.Hold();
+    idleChanged.wait_for(lock, bound, [&] { return worker.Stopped(lock) || (!busy && !queue.HasPresses()); });
+    return !queue.HasPresses() && (!busy || worker.Stopped(lock));
 }
 
 bool LumetraBridge::Idle() {
@@ -170,6 +162,7 @@ void LumetraBridge::Work() {
             lock.lock();
         }
         busy = false;
+        idleChanged.notify_all();
     }
     idleChanged.notify_all();
 }

@@ -23,20 +23,14 @@
 
 namespace {
 
-// What may still be queued gets this long to go out; a host that does not read standard output
-// or a disk that hangs must not keep the process from ending.
-constexpr std::chrono::milliseconds kEchoFlushBound{300};
-constexpr std::chrono::milliseconds kLogFlushBound{500};
-// How long the end of the link may wait for the plugin's threads.
-constexpr std::chrono::milliseconds kStopBound{500};
-
 // The echo's and the log's writers may be blocked in a write that never ends (a host that does not
 // read standard output, a disk that hangs): they get a short chance, and the process then ends
 // without waiting for them.
 [[noreturn]] void EndProcess(int exitCode) {
-    StandardOutputEcho::Process().Flush(kEchoFlushBound);  // may log the lines it dropped
+    const Timing timing;
+    StandardOutputEcho::Process().Flush(timing.echoFlush);  // may log the lines it dropped
     plugin_log::Info("ended");
-    plugin_log::Flush(kLogFlushBound);
+    plugin_log::Flush(timing.logFlush);
     std::_Exit(exitCode);
 }
 
@@ -71,9 +65,9 @@ void RunPlugin(const LaunchOptions& options, const std::filesystem::path& plugin
     // The bridge finishes a hand-over under way before it stops, and a hung Lumetra holds one for
     // up to three seconds: past the bound the process ends without waiting for it.
     StoppableWorker deadline;
-    deadline.Start([&deadline] {
+    deadline.Start([&deadline, &timing] {
         StoppableWorker::Lock lock = deadline.Hold();
-        if (!deadline.Pause(lock, kStopBound)) return;
+        if (!deadline.Pause(lock, timing.stopBound)) return;
         plugin_log::Warning("a hand-over to Lumetra was still under way at the end: not waited for");
         EndProcess(0);
     });

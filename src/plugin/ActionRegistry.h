@@ -35,16 +35,27 @@ struct ActionRegistry {
     // key keeps the settings it does not change. And what they ask beside the binding.
     std::map<std::string, nlohmann::json> settings;
     std::map<std::string, KeyOptions> options;
-    // Keys and dials asking for a second press before their output goes off, until when.
-    std::map<std::string, Clock::time_point> askingUntil;
+    // A key's or dial's request for a second press before an output goes off: it belongs to that
+    // output, and holds until a time. Once the output went off by itself the key no longer asks,
+    // but a press within the window still answers the request (and turns nothing on).
+    struct SecondPress {
+        std::string output;
+        Clock::time_point until;
+        bool wentOff = false;
+    };
+    std::map<std::string, SecondPress> secondPresses;
     // Keys and dials that disappeared and have not appeared again: settings still on the way for
     // them bind nothing. True once the log has been told of one.
     std::map<std::string, bool> goneContexts;
 
-    // Whether the key or dial still asks for a second press at `now`.
-    bool AsksAgain(const std::string& context, Clock::time_point now) const {
-        const auto asking = askingUntil.find(context);
-        return asking != askingUntil.end() && now < asking->second;
+    // The request of the key or dial for `output` that still holds at `now`, or null.
+    const SecondPress* PendingSecondPress(const std::string& context, const std::string& output,
+                                          Clock::time_point now) const {
+        const auto pending = secondPresses.find(context);
+        if (pending == secondPresses.end() || pending->second.output != output || now >= pending->second.until) {
+            return nullptr;
+        }
+        return &pending->second;
     }
 
     // The object name bound to the context, or "".

@@ -73,10 +73,10 @@ void LumetraPlugin::ShowPressedState(ActionKind kind, const std::string& context
     });
 }
 
-void LumetraPlugin::SetAsking(const std::string& context, bool asking) {
+void LumetraPlugin::SetAsking(const std::string& context, const std::string& name, bool asking) {
     if (asking) {
-        outputRegistry.askingUntil[context] = loop.Now() + timing.confirmWindow;
-    } else if (outputRegistry.askingUntil.erase(context) == 0) {
+        outputRegistry.secondPresses[context] = {name, loop.Now() + timing.confirmWindow};
+    } else if (outputRegistry.secondPresses.erase(context) == 0) {
         return;
     }
     Show(ActionKind::Output, context);
@@ -88,7 +88,7 @@ OutputPress LumetraPlugin::OutputPressFor(const std::string& context, const std:
     press.enabled = KeyStateFor(ActionKind::Output, name, lumetra.app) == 1;
     const auto options = outputRegistry.options.find(context);
     if (options != outputRegistry.options.end()) press.options = options->second;
-    press.confirming = outputRegistry.AsksAgain(context, loop.Now());
+    press.confirming = outputRegistry.PendingSecondPress(context, name, loop.Now()) != nullptr;
     return press;
 }
 
@@ -102,7 +102,9 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
     // has handed it over.
     if (reaction.alert) outbound.ShowAlert(context);
     if (reaction.state) ShowPressedState(kind, context, *reaction.state);
-    if (kind == ActionKind::Output && (reaction.askAgain || reaction.script)) SetAsking(context, reaction.askAgain);
+    if (kind == ActionKind::Output && (reaction.askAgain || reaction.endsRequest || reaction.script)) {
+        SetAsking(context, name, reaction.askAgain);
+    }
     if (!reaction.script) return;
     PressJob press;
     press.templateName = reaction.script->templateName;

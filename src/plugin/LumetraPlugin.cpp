@@ -87,7 +87,7 @@ void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool
     if (registry == nullptr) return;
     registry->dialStrips.erase(context);
     registry->keyFaces.erase(context);
-    registry->askingUntil.erase(context);
+    registry->secondPresses.erase(context);
     if (visible) {
         registry->visibleContexts.insert(context);
         registry->goneContexts.erase(context);
@@ -130,6 +130,9 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
     if (registry == nullptr) return;
     registry->objectNames.erase(context);
     if (!name.empty()) registry->objectNames[context] = name;
+    // A request for a second press was for the output bound then.
+    const auto pending = registry->secondPresses.find(context);
+    if (pending != registry->secondPresses.end() && pending->second.output != name) registry->secondPresses.erase(pending);
     const auto face = registry->keyFaces.find(context);
     if (face != registry->keyFaces.end()) {
         if (updateTitle) {
@@ -146,6 +149,13 @@ void LumetraPlugin::StoreObjectName(ActionKind kind, const std::string& context,
     ShowStrip(kind, context);
     // A key bound anew may count time on air, or no longer.
     if (kind == ActionKind::Output) ScheduleAirClock();
+}
+
+std::string LumetraPlugin::NameIn(const nlohmann::json& settings) {
+    // A name of another type (an older inspector's, a hand-edited profile's) binds nothing, and
+    // the key is still shown at once.
+    const auto name = settings.find("lm_object_name");
+    return name != settings.end() && name->is_string() ? name->get<std::string>() : std::string();
 }
 
 bool LumetraPlugin::KeepSettings(ActionKind kind, const std::string& context, const nlohmann::json& settings) {
@@ -213,7 +223,7 @@ void LumetraPlugin::DidReceiveSettings(const std::string& action, const std::str
         if (optionsChanged) ScheduleAirClock();
         return;
     }
-    StoreObjectName(kind, context, settings["lm_object_name"].get<std::string>(), true, nullptr);
+    StoreObjectName(kind, context, NameIn(settings), true, nullptr);
 }
 
 void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& context, const nlohmann::json& payload,
@@ -221,7 +231,7 @@ void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& c
     const ActionKind kind = GetActionKind(action);
     if (kind == ActionKind::Other) return;
     if (!payload.is_object() || !payload.contains("lm_object_name")) return;
-    const std::string name = payload["lm_object_name"].get<std::string>();
+    const std::string name = NameIn(payload);
     if (!AcceptsBinding(kind, context)) return;
     KeepSettings(kind, context, payload);
     StoreObjectName(kind, context, name, true, &payload);

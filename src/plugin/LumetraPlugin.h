@@ -97,6 +97,8 @@ private:
     bool AcceptsBinding(ActionKind kind, const std::string& context);
     // Keeps a visible key's or dial's whole settings and what they ask; true when that changed.
     bool KeepSettings(ActionKind kind, const std::string& context, const nlohmann::json& settings);
+    // The name `lm_object_name` of settings, or "" when it is missing or not text.
+    static std::string NameIn(const nlohmann::json& settings);
     // The settings the plugin stores for a key it binds to `name`: the key's own, with the name.
     nlohmann::json SettingsWithName(ActionRegistry& registry, const std::string& context, const std::string& name);
 
@@ -118,7 +120,8 @@ private:
     void ShowStrip(ActionKind kind, const std::string& context);
     // What the key or dial shows beside its object's state; `lit`: its object on air or enabled.
     KeyLook LookOf(ActionKind kind, const std::string& context, const std::string& name, bool lit) const;
-    // Notes the outputs Lumetra shows enabled now; true when one turned on or off.
+    // Notes the outputs Lumetra shows enabled now; true when one turned on or off. A request for a
+    // second press whose output went off by itself asks no more.
     bool FollowOnAir();
     // The time on air and the requests for a second press turn over when due.
     void TickAirClock();
@@ -126,8 +129,9 @@ private:
 
     // Presses.
     std::string BoundName(ActionKind kind, const std::string& context) const;
-    // Starts or ends a key's or dial's request for a second press, and shows it.
-    void SetAsking(const std::string& context, bool asking);
+    // Starts (for the output `name`) or ends a key's or dial's request for a second press, and
+    // shows it.
+    void SetAsking(const std::string& context, const std::string& name, bool asking);
     // The state a press decided on for a key, shown at once and remembered as sent; the title is
     // read again within Timing::pressCheck to set the key right if Lumetra never acts on it.
     void ShowPressedState(ActionKind kind, const std::string& context, int state);

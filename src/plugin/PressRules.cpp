@@ -21,10 +21,15 @@ bool WantedByMode(OutputMode mode, bool toggled) {
     return toggled;
 }
 
-// Off air is one press away only for keys that do not ask for a second one.
+// Off air is one press away only for keys that do not ask for a second one. A second press means
+// off, whatever the key shows by then: it never turns an output on, and one that went off by
+// itself meanwhile is left off.
 PressReaction OutputReaction(const std::string& name, bool wanted, const OutputPress& output, bool tick) {
     PressReaction reaction;
-    if (!wanted && output.enabled && output.options.confirmOff && !output.confirming) {
+    if (output.confirming) {
+        reaction.endsRequest = true;
+        if (output.enabled) reaction.script = OutputScript(name, false, tick);
+    } else if (!wanted && output.enabled && output.options.confirmOff) {
         reaction.askAgain = true;
     } else {
         reaction.script = OutputScript(name, wanted, tick);

@@ -24,7 +24,8 @@ struct PressScript {
 };
 
 // What an output press is decided on beside its payload: the key's own settings, whether
-// Lumetra's title shows the output enabled, and whether the key is asking for a second press.
+// Lumetra's title shows the output enabled, and whether the key asked for a second press for this
+// output within the window (still asking, or the output went off by itself since).
 struct OutputPress {
     KeyOptions options;
     bool enabled = false;
@@ -36,6 +37,9 @@ struct PressReaction {
     bool alert = false;
     // Nothing goes to Lumetra yet: the key asks for a second press before its output goes off.
     bool askAgain = false;
+    // The second press came: the request to go off is answered (with a script only while the
+    // output is still on).
+    bool endsRequest = false;
     std::optional<PressScript> script;
     std::optional<int> state;
 };

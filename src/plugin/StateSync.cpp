@@ -71,6 +71,9 @@ bool LumetraPlugin::FollowOnAir() {
             changed = true;
         }
     }
+    for (auto& [context, pending] : outputRegistry.secondPresses) {
+        if (onAirSince.count(pending.output) == 0) pending.wentOff = true;
+    }
     return changed;
 }
 
@@ -79,7 +82,8 @@ KeyLook LumetraPlugin::LookOf(ActionKind kind, const std::string& context, const
     KeyLook look;
     if (kind != ActionKind::Output) return look;
     const Clock::time_point now = loop.Now();
-    look.asking = outputRegistry.AsksAgain(context, now);
+    const ActionRegistry::SecondPress* pending = outputRegistry.PendingSecondPress(context, name, now);
+    look.asking = pending != nullptr && !pending->wentOff;
     const auto options = outputRegistry.options.find(context);
     const auto since = onAirSince.find(name);
     if (lit && options != outputRegistry.options.end() && options->second.showTime && since != onAirSince.end()) {
@@ -131,13 +135,13 @@ void LumetraPlugin::Show(ActionKind kind, const std::string& context) {
 void LumetraPlugin::TickAirClock() {
     ActionRegistry& registry = outputRegistry;
     const Clock::time_point now = loop.Now();
-    for (auto asking = registry.askingUntil.begin(); asking != registry.askingUntil.end();) {
-        if (now < asking->second) {
-            ++asking;
+    for (auto pending = registry.secondPresses.begin(); pending != registry.secondPresses.end();) {
+        if (now < pending->second.until) {
+            ++pending;
             continue;
         }
-        const std::string context = asking->first;
-        asking = registry.askingUntil.erase(asking);
+        const std::string context = pending->first;
+        pending = registry.secondPresses.erase(pending);
         Show(ActionKind::Output, context);
     }
     for (const auto& [context, options] : registry.options) {
@@ -150,7 +154,7 @@ void LumetraPlugin::ScheduleAirClock() {
     ActionRegistry& registry = outputRegistry;
     std::optional<Clock::time_point> due;
     const auto dueAt = [&due](Clock::time_point at) { due = due ? std::min(*due, at) : at; };
-    for (const auto& [context, until] : registry.askingUntil) dueAt(until);
+    for (const auto& [context, pending] : registry.secondPresses) dueAt(pending.until);
     const Clock::time_point now = loop.Now();
     for (const auto& [context, options] : registry.options) {
         if (!options.showTime) continue;

@@ -1,6 +1,6 @@
 #pragma once
-// Every interval and bound of the plugin's threads in one place: the program runs with these,
-// and tests shrink them so that nothing waits for a real quarter second.
+// Every interval and bound of the plugin's timers and threads in one place: the program runs with
+// these, and tests change them where a test needs another.
 
 #include <chrono>
 
@@ -47,4 +47,12 @@ struct Timing {
     // While keys are shown, Lumetra's lists are asked for again this often, so that a press is
     // judged on names Lumetra has now.
     ms listRefresh{5000};
+
+    // At the end of the process, what is still queued for standard output and for the log gets
+    // this long to go out: a host that does not read standard output, or a disk that hangs, must
+    // not keep the process from ending.
+    ms echoFlush{300};
+    ms logFlush{500};
+    // How long the end of the link may wait for a hand-over still under way.
+    ms stopBound{500};
 };

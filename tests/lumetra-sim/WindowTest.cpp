@@ -36,15 +36,28 @@ constexpr auto kOutcomeLimit = 30s;
 
 class StandInWindow : public testing::Test {
 protected:
-    // The bridge watches the desktop as the plugin has it do, so that its reads of the title
-    // also go through the watcher's vouching.
-    StandInWindow() { bridge.WatchDesktop([] {}); }
+    // The bridge's reader runs with its watcher, as the plugin has it do, so that its reads of the
+    // title also go through the watcher's vouching.
+    StandInWindow() {
+        bridge.StartReading([this](LumetraState state) {
+            const std::lock_guard<std::mutex> lock(stateMutex);
+            latest = std::move(state.app);
+        });
+    }
+
+    // What the reader finds on a look now, as the plugin's sweep asks for one.
+    AppWindowInfo Read() {
+        bridge.Look();
+        EXPECT_TRUE(bridge.WaitIdle(kOutcomeLimit));
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        return latest;
+    }
 
     // What the plugin's sweep reads, until it shows `scene` and `outputs`.
     bool TitleShows(const std::string& scene, const Names& outputs) {
         return test_support::WaitUntil(
             [&] {
-                const AppWindowInfo info = bridge.ReadState();
+                const AppWindowInfo info = Read();
                 return info.window != 0 && info.sceneName == scene && info.outputNames == outputs;
             },
             10s, 10ms);
@@ -58,7 +71,7 @@ protected:
         PressJob press;
         press.templateName = templateName;
         press.values = std::move(values);
-        press.window = bridge.ReadState().window;
+        press.window = Read().window;
         press.madeAt = std::chrono::steady_clock::now();
         press.onDone = [outcome](Delivery delivery) { outcome->set_value(delivery); };
         bridge.Press(std::move(press));
@@ -72,7 +85,7 @@ protected:
     // One object-list exchange as the property inspector's refresh runs it: every answer the
     // bridge gives, once it has nothing left to do. Each is expected with the script taken.
     std::vector<json> RequestObjects() {
-        bridge.ReadState();  // the exchange goes to the window the sweep saw last
+        Read();  // the exchange goes to the window the last look found
         bridge.RequestObjectLists("inspector", [this](Delivery delivery, const json& answer) {
             const std::lock_guard<std::mutex> lock(answersMutex);
             deliveries.push_back(delivery);
@@ -99,6 +112,8 @@ protected:
     std::mutex answersMutex;
     std::vector<Delivery> deliveries;  // guarded by answersMutex
     std::vector<json> answers;         // guarded by answersMutex
+    std::mutex stateMutex;
+    AppWindowInfo latest;  // guarded by stateMutex: the reader's last look
     // The templates come from UIX beside this program, as the plugin's do; the temporary files go
     // to a folder of this test's own. Stopped before everything above goes.
     LumetraBridge bridge{*desktop, platform::GetExecutablePath().parent_path(), timing, temp.path};

@@ -11,8 +11,6 @@ namespace {
 TEST_F(PluginTest, SettingsBindAndTitleTheKey) {
     plugin->DidReceiveSettings(kScene, "k", {{"settings", json::object()}}, "dev");
     plugin->DidReceiveSettings(kScene, "k", json::object(), "dev");
-    EXPECT_THROW(plugin->DidReceiveSettings(kScene, "k", {{"settings", {{"lm_object_name", 5}}}}, "dev"),
-                 json::type_error);
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "k"), "");
 
     plugin->DidReceiveSettings(kScene, "k", Settings("Main Stage"), "dev");
@@ -20,6 +18,26 @@ TEST_F(PluginTest, SettingsBindAndTitleTheKey) {
     plugin->DidReceiveSettings(kScene, "k", Settings(""), "dev");
     EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, "k"), "");
     EXPECT_EQ(EventsFor("k"), (Events{"setTitle Main\nStage", "setTitle "}));
+}
+
+// A name that is not text (an older inspector's, a hand-edited profile's) binds nothing: the key
+// or dial is shown unbound at once, with its state and its list, and the next settings bind it.
+TEST_F(PluginTest, ANameThatIsNotTextLeavesTheKeyUnboundButShown) {
+    const json names[] = {json::object(), 5, nullptr, json::array(), true};
+    int n = 0;
+    for (const json& name : names) {
+        SCOPED_TRACE(name.dump());
+        const std::string key = "key" + std::to_string(n);
+        const std::string dial = "dial" + std::to_string(n++);
+        plugin->WillAppear(kScene, key, {{"settings", {{"lm_object_name", name}}}}, "dev");
+        plugin->WillAppear(kOutput, dial, DialAppearance("Stream", {{"lm_object_name", name}}), "dev");
+        EXPECT_EQ(EventsFor(key), (Events{"setTitle ", "setState 0", R"(inspector {"options":["Intro","Live"]})"}));
+        EXPECT_EQ(Strips(SentFor(dial)), Events{"|"});
+        plugin->SendToPlugin(kScene, key, {{"lm_object_name", name}}, "dev");
+        EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, key), "");
+        plugin->DidReceiveSettings(kScene, key, Settings("Intro"), "dev");
+        EXPECT_EQ(plugin->LookupObjectName(ActionKind::Scene, key), "Intro");
+    }
 }
 
 TEST_F(PluginTest, TheInspectorsChoiceIsStoredWholeAsTheKeysSettings) {

@@ -66,7 +66,59 @@ TEST_F(PluginTest, TurningAnOutputOffTakesASecondPressWithinTheWindow) {
     EXPECT_TRUE(TakeScripts().empty());
     // Turning on never asks.
     ShowLumetra("Elsewhere - Lumetra");
+    Advance(2s);  // past the request the last press made
     plugin->KeyDown(kOutput, "o", {{"state", 0}}, "dev");
+    EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
+}
+
+// A request for a second press belongs to the output it was made for: turning the dial to another
+// output or rebinding the key ends it, and the next press asks anew for the new output instead of
+// turning it off at once.
+TEST_F(PluginTest, ASecondPressBelongsToTheOutputItWasAskedFor) {
+    lumetra.SetObjects({{"outputs", {"Main Out", "Stream"}}});
+    ShowLumetra("Elsewhere - Lumetra [Main Out|Stream]");
+    plugin->WillAppear(kOutput, "d", DialAppearance("Main Out", {{"lm_confirm_off", true}}), "dev");
+    plugin->WillAppear(kOutput, "k", SettingsWith("Main Out", {{"lm_confirm_off", true}}), "dev");
+    Run();
+
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    plugin->KeyDown(kOutput, "k", {{"state", 1}}, "dev");
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Main Out|Press again");
+    EXPECT_EQ(LastTitle("k"), "Press\nagain");
+    plugin->DialRotate(kOutput, "d", {{"ticks", 1}}, "dev");
+    plugin->SendToPlugin(kOutput, "k", {{"lm_object_name", "Stream"}, {"lm_confirm_off", true}}, "dev");
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Stream|On");
+    EXPECT_EQ(LastTitle("k"), "Stream");
+
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    plugin->KeyDown(kOutput, "k", {{"state", 1}}, "dev");
+    EXPECT_TRUE(TakeScripts().empty()) << "the new output asks first";
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Stream|Press again");
+    EXPECT_EQ(LastTitle("k"), "Press\nagain");
+}
+
+// Lumetra turns the output off by itself while the key asks for the second press: the key shows it
+// off, and the second press, meant as "off", turns nothing on.
+TEST_F(PluginTest, ASecondPressNeverTurnsAnOutputOn) {
+    ShowLumetra("Elsewhere - Lumetra [Stream]");
+    plugin->WillAppear(kOutput, "k", SettingsWith("Stream", {{"lm_confirm_off", true}}), "dev");
+    plugin->WillAppear(kOutput, "d", DialAppearance("Stream", {{"lm_confirm_off", true}}), "dev");
+    plugin->KeyDown(kOutput, "k", {{"state", 1}}, "dev");
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    EXPECT_EQ(LastTitle("k"), "Press\nagain");
+
+    ShowLumetra("Elsewhere - Lumetra");
+    EXPECT_EQ(LastTitle("k"), "Stream");
+    EXPECT_EQ(LastState("k"), 0);
+    EXPECT_EQ(Strips(SentFor("d")).back(), "Stream|Off");
+    Advance(1s);
+    plugin->KeyDown(kOutput, "k", {{"state", 0}}, "dev");
+    plugin->DialDown(kOutput, "d", json::object(), "dev");
+    EXPECT_TRUE(TakeScripts().empty());
+    EXPECT_EQ(LastTitle("k"), "Stream");
+
+    // Past the request, a press is a press again.
+    plugin->KeyDown(kOutput, "k", {{"state", 0}}, "dev");
     EXPECT_EQ(TakeScripts(), Events{R"(lumetra.set_output("Stream", "true" == "true"))"});
 }
 

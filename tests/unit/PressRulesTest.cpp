@@ -18,6 +18,7 @@ std::string Describe(const PressReaction& reaction) {
         text += " ";
     }
     if (reaction.askAgain) text += "asks again ";
+    if (reaction.endsRequest && !reaction.script) text += "ends the request ";
     if (reaction.state) text += "state " + std::to_string(*reaction.state);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -108,6 +109,10 @@ TEST(PressRules, OutputModesAndTheConfirmationToGoOff) {
         {"toggle going off asks", {{"state", 1}}, press(OutputMode::Toggle, true, true, false), "asks again"},
         {"off going off asks", {{"state", 0}}, press(OutputMode::Off, true, true, false), "asks again"},
         {"the second press goes", {{"state", 1}}, press(OutputMode::Toggle, true, true, true), off},
+        {"a second press after the output went off by itself: nothing", {{"state", 0}},
+         press(OutputMode::Toggle, true, false, true), "ends the request"},
+        {"a second press means off whatever the key shows", {{"state", 0}}, press(OutputMode::Toggle, true, true, true),
+         off},
         {"going on never asks", {{"state", 0}}, press(OutputMode::Toggle, true, false, false), on},
         {"off while Lumetra shows it off: nothing to confirm", {{"state", 1}}, press(OutputMode::Toggle, true, false, false), off},
         {"a multi-action's step never asks", {{"state", 1}, {"userDesiredState", 0}},

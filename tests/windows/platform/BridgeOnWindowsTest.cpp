@@ -50,9 +50,9 @@ TEST(LumetraBridgeOnWindows, APressAnnouncesItsFileInANonAsciiFolderAsUtf8AndWri
     LumetraBridge bridge(*desktop, PluginFolder("plugin-crlf"), Timing{}, folder);
     bridge.Files().RestartCounterAt(41);
 
-    const AppWindowInfo state = bridge.ReadState();
-    ASSERT_EQ(state.window, lumetra.Handle());
-    EXPECT_EQ(PressScene(bridge, state.window, "Überblick"), Delivery::Taken);
+    const LumetraState state = bridge.StartReading([](LumetraState) {});
+    ASSERT_EQ(state.app.window, lumetra.Handle());
+    EXPECT_EQ(PressScene(bridge, state.app.window, "Überblick"), Delivery::Taken);
 
     const std::vector<CopyDataRecord> records = lumetra.Records();
     ASSERT_EQ(records.size(), 1u);
