@@ -19,6 +19,7 @@
 #include "platform/Desktop.h"
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
+#include "streamdeck/AsioEventLoop.h"
 #include "streamdeck/ESDConnectionManager.h"
 #include "text/JsonNesting.h"
 #include "thread/Timing.h"
@@ -43,14 +44,16 @@ const Kind kKinds[] = {
 
 // One plugin for the whole run, built as the plugin process builds it: on a desktop without
 // windows (so it never asks for a list on its own), linked to a manager that never connects, so
-// that every command it sends is built and then dropped. Never destroyed: its threads run until
-// the process ends.
+// that every command it sends is built and then dropped, on a loop that never runs (every call
+// below is made on this thread, which owns the plugin). Never destroyed: its threads run until the
+// process ends.
 struct PluginParts {
     const Timing timing{};
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
     LumetraBridge bridge{*desktop, {}, timing};  // no templates: nothing is ever handed over
-    ESDConnectionManager link{1, "fuzz", "registerPlugin"};
-    LumetraPlugin plugin{bridge, link, {}, timing};
+    AsioEventLoop loop;
+    ESDConnectionManager link{loop, 1, "fuzz", "registerPlugin"};
+    LumetraPlugin plugin{bridge, link, loop, {}, timing};
 };
 
 LumetraPlugin& Plugin() {
@@ -93,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<nlohmann::json> answer = LookForAnswer({takenScript, output, now}, now);
     Require(answer.has_value());
     Require(!std::filesystem::exists(output));
-    plugin.ReceiveObjectList(kind.action, context, autoSelect, *answer);
+    plugin.ReceiveObjectList(kind.action, context, autoSelect, Delivery::Taken, *answer);
     if (kind.kind != ActionKind::Other) {
         Require(plugin.LookupObjectName(kind.kind, context) == ExpectedBinding(text, kind.kind, autoSelect, current));
     }

@@ -77,6 +77,10 @@ public:
     // at once word that Lumetra is not running; with autoSelect, rebinds a key whose object is
     // not listed to the first one. Never waits for Lumetra.
     void RequestObjectList(const std::string& action, const std::string& context, bool autoSelect);
+    // What the key's inspector is sent of Lumetra's answer (and its key rebound to, with
+    // autoSelect) once the bridge has it.
+    void ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
+                           Delivery delivery, const nlohmann::json& answer);
 
 private:
     // An open inspector: how many appearances are unmatched, and its refreshes.
@@ -162,8 +166,6 @@ private:
     // Asks Lumetra for its lists, only to keep Lumetra's state's lists fresh.
     void RefreshObjectLists(bool background = false);
     void RefreshListsWhileShown();
-    void ReceiveObjectList(const std::string& action, const std::string& context, bool autoSelect,
-                           Delivery delivery, const nlohmann::json& answer);
     // Binds a visible key whose object is not in `list` to the list's first name.
     void AutoSelectObjectName(ActionKind kind, const std::string& context, const std::vector<std::string>& list);
     void StopInspector(const std::string& context);

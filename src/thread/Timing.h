@@ -7,10 +7,10 @@
 struct Timing {
     using ms = std::chrono::milliseconds;
 
-    // How often Lumetra's title is read; a key is sent what changed for it.
+    // How often the reader is asked to look at Lumetra's window; a key is sent what changed for it.
     ms sweep{250};
-    // The sweep's pace while the desktop watcher vouches for Lumetra's window: its changes wake
-    // the sweep at once, which then only keeps the slower rounds (full scans, lists) going.
+    // The sweep's pace while the desktop watcher vouches for Lumetra's window: its changes bring a
+    // look at once, and the sweep only keeps the full scans going.
     ms quietSweep{5000};
     // A press shows its state before Lumetra has acted on it: the title is read again this long
     // after at the latest, to set the key right if Lumetra never does.
