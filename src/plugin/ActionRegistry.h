@@ -44,6 +44,8 @@ struct ActionRegistry {
         bool wentOff = false;
     };
     std::map<std::string, SecondPress> secondPresses;
+    // Keys and dials that only show, saying so after a press until a time.
+    std::map<std::string, Clock::time_point> showOnlyUntil;
     // Keys and dials that disappeared and have not appeared again: settings still on the way for
     // them bind nothing. True once the log has been told of one.
     std::map<std::string, bool> goneContexts;

@@ -45,5 +45,7 @@ DeckWords LoadDeckWords(const std::filesystem::path& folder, const std::string& 
     Take(file, "/Localization/NoHotkeys", words.noHotkeys);
     Take(file, "/Localization/Closed", words.closed);
     Take(file, "/Localization/PressAgain", words.pressAgain);
+    Take(file, "/Localization/ShowOnly", words.showOnly);
+    Take(file, "/Localization/NoPreviousScene", words.noPreviousScene);
     return words;
 }

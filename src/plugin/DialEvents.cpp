@@ -17,6 +17,11 @@ void LumetraPlugin::DialRotate(const std::string& action, const std::string& con
     // A turn uses the list Lumetra gave last, at once, and one that has grown old is asked for
     // again after the turn, so that the next turn finds objects added since. Before the first
     // list has come, the turn waits for it.
+    // A scene cycle steps through its own list of scenes.
+    if (kind == ActionKind::SceneCycle) {
+        TurnDial(kind, context, OptionsOf(kind, context).sceneList, ticks);
+        return;
+    }
     if (const std::vector<std::string>* list = ListOf(kind)) {
         const bool listIsOld = loop.Now() - listsCameAt > timing.dialListAge;
         TurnDial(kind, context, *list, ticks);

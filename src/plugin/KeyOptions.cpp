@@ -16,6 +16,13 @@ KeyOptions KeyOptionsFrom(const nlohmann::json& settings) {
     if (mode != settings.end() && mode->is_string()) {
         if (*mode == "on") options.outputMode = OutputMode::On;
         if (*mode == "off") options.outputMode = OutputMode::Off;
+        if (*mode == "none") options.outputMode = OutputMode::None;
+    }
+    const auto scenes = settings.find("lm_scene_list");
+    if (scenes != settings.end() && scenes->is_array()) {
+        for (const nlohmann::json& scene : *scenes) {
+            if (scene.is_string()) options.sceneList.push_back(scene.get<std::string>());
+        }
     }
     options.confirmOff = Flag(settings, "lm_confirm_off");
     options.showTime = Flag(settings, "lm_show_time");

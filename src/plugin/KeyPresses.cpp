@@ -16,6 +16,8 @@ const char* KindWord(ActionKind kind) {
         case ActionKind::Scene: return "scene";
         case ActionKind::Hotkey: return "hotkey";
         case ActionKind::Output: return "output";
+        case ActionKind::PreviousScene: return "previous scene";
+        case ActionKind::SceneCycle: return "scene cycle";
         case ActionKind::Other: break;
     }
     return "other";
@@ -48,7 +50,8 @@ void LumetraPlugin::ReportPress(ActionKind kind, const std::string& context, con
                 if (tick && IsVisible(kind, context)) outbound.ShowOk(context);
                 return;
             }
-            plugin_log::Warning(key + ": Lumetra has no " + KindWord(kind) + " of that name");
+            plugin_log::Warning(key + ": Lumetra has no " + (SwitchesScenes(kind) ? "scene" : KindWord(kind)) +
+                                " of that name");
             outbound.ShowAlert(context);
         });
     });
@@ -92,8 +95,30 @@ OutputPress LumetraPlugin::OutputPressFor(const std::string& context, const std:
     return press;
 }
 
-std::string LumetraPlugin::BoundName(ActionKind kind, const std::string& context) const {
-    return lumetra.Running() ? LookupObjectName(kind, context) : std::string();
+std::string LumetraPlugin::TargetOf(ActionKind kind, const std::string& context) const {
+    if (!lumetra.Running()) return "";
+    switch (kind) {
+        case ActionKind::PreviousScene: return previousScene;
+        case ActionKind::SceneCycle: {
+            const std::string picked = LookupObjectName(kind, context);
+            if (!picked.empty() && sceneCycleRegistry.dialStrips.count(context) != 0) return picked;
+            return NextInCycle(OptionsOf(kind, context).sceneList, lumetra.app.sceneName);
+        }
+        default: return LookupObjectName(kind, context);
+    }
+}
+
+KeyOptions LumetraPlugin::OptionsOf(ActionKind kind, const std::string& context) const {
+    const ActionRegistry* registry = RegistryFor(kind);
+    if (registry == nullptr) return {};
+    const auto options = registry->options.find(context);
+    return options == registry->options.end() ? KeyOptions{} : options->second;
+}
+
+void LumetraPlugin::ShowOnlyNotice(const std::string& context) {
+    outputRegistry.showOnlyUntil[context] = loop.Now() + timing.showOnlyNotice;
+    Show(ActionKind::Output, context);
+    ScheduleAirClock();  // it ends the notice on time
 }
 
 void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const std::string& name,
@@ -101,6 +126,7 @@ void LumetraPlugin::CarryOut(ActionKind kind, const std::string& context, const 
     // What the key shows at once goes first; what becomes of the script follows when the bridge
     // has handed it over.
     if (reaction.alert) outbound.ShowAlert(context);
+    if (reaction.showOnly) ShowOnlyNotice(context);
     if (reaction.state) ShowPressedState(kind, context, *reaction.state);
     if (kind == ActionKind::Output && (reaction.askAgain || reaction.endsRequest || reaction.script)) {
         SetAsking(context, name, reaction.askAgain);
@@ -151,7 +177,7 @@ void LumetraPlugin::ReleaseHeldHotkey(const std::string& context, std::chrono::m
 void LumetraPlugin::KeyDown(const std::string& action, const std::string& context, const nlohmann::json& payload,
                             const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    const std::string name = BoundName(kind, context);
+    const std::string name = TargetOf(kind, context);
     const OutputPress output = kind == ActionKind::Output ? OutputPressFor(context, name) : OutputPress{};
     CarryOut(kind, context, name, KeyDownReaction(kind, lumetra.Running(), name, payload, output));
     if (kind == ActionKind::Hotkey) NoteHotkey(context, name, true);
@@ -160,13 +186,13 @@ void LumetraPlugin::KeyDown(const std::string& action, const std::string& contex
 void LumetraPlugin::KeyUp(const std::string& action, const std::string& context, const nlohmann::json&,
                           const std::string&) {
     const ActionKind kind = GetActionKind(action);
-    const std::string name = BoundName(kind, context);
+    const std::string name = TargetOf(kind, context);
     CarryOut(kind, context, name, KeyUpReaction(kind, lumetra.Running(), name));
     if (kind == ActionKind::Hotkey) NoteHotkey(context, name, false);
 }
 
 void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
-    const std::string name = BoundName(kind, context);
+    const std::string name = TargetOf(kind, context);
     std::optional<StripFeedback> shown;
     if (const ActionRegistry* registry = RegistryFor(kind)) {
         const auto strip = registry->dialStrips.find(context);
@@ -178,7 +204,7 @@ void LumetraPlugin::PushDial(ActionKind kind, const std::string& context) {
 }
 
 void LumetraPlugin::ReleaseDial(ActionKind kind, const std::string& context) {
-    const std::string name = BoundName(kind, context);
+    const std::string name = TargetOf(kind, context);
     CarryOut(kind, context, name, DialReleaseReaction(kind, lumetra.Running(), name));
     if (kind == ActionKind::Hotkey) NoteHotkey(context, name, false);
 }

@@ -4,7 +4,9 @@
 
 const char* ListMemberFor(ActionKind kind) {
     switch (kind) {
-        case ActionKind::Scene: return kSceneList;
+        case ActionKind::Scene:
+        case ActionKind::PreviousScene:
+        case ActionKind::SceneCycle: return kSceneList;
         case ActionKind::Hotkey: return kHotkeyList;
         case ActionKind::Output: return kOutputList;
         case ActionKind::Other: break;
@@ -33,4 +35,11 @@ std::string TurnedBinding(const std::vector<std::string>& list, const std::strin
     if (found == list.end()) from = ticks > 0 ? -1 : size;
     const long long to = ((from + ticks) % size + size) % size;
     return list[static_cast<std::size_t>(to)];
+}
+
+std::string NextInCycle(const std::vector<std::string>& list, const std::string& onAir) {
+    if (list.empty()) return "";
+    const auto found = std::find(list.begin(), list.end(), onAir);
+    if (found == list.end() || std::next(found) == list.end()) return list.front();
+    return *std::next(found);
 }

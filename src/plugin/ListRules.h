@@ -10,7 +10,8 @@
 #include "bridge/ObjectLists.h"
 #include "plugin/ActionKind.h"
 
-// The answer's member for a kind's list: "scenes", "hotkeys", "outputs"; null for Other.
+// The answer's member for a kind's list: "scenes" (for every kind that switches scenes),
+// "hotkeys", "outputs"; null for Other.
 const char* ListMemberFor(ActionKind kind);
 
 // The kind's names when the answer is an object whose member for the kind is an array of strings;
@@ -25,3 +26,7 @@ std::optional<std::string> AutoSelection(const std::vector<std::string>& list, c
 // the list counts as just before the first for a turn to the right and just after the last for a
 // turn to the left. An empty list or no ticks leave `current` as it is.
 std::string TurnedBinding(const std::vector<std::string>& list, const std::string& current, int ticks);
+
+// The scene a scene cycle switches to while `onAir` is on air: the one after it in `list`,
+// wrapping, or the first when `onAir` is not in the list; "" for an empty list.
+std::string NextInCycle(const std::vector<std::string>& list, const std::string& onAir);

@@ -61,6 +61,8 @@ ActionRegistry* LumetraPlugin::RegistryFor(ActionKind kind) {
         case ActionKind::Scene: return &sceneRegistry;
         case ActionKind::Hotkey: return &hotkeyRegistry;
         case ActionKind::Output: return &outputRegistry;
+        case ActionKind::PreviousScene: return &previousSceneRegistry;
+        case ActionKind::SceneCycle: return &sceneCycleRegistry;
         case ActionKind::Other: break;
     }
     return nullptr;
@@ -76,7 +78,7 @@ bool LumetraPlugin::IsVisible(ActionKind kind, const std::string& context) const
 }
 
 bool LumetraPlugin::AnyVisible() const {
-    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
+    for (const ActionKind kind : kPluginKinds) {
         if (!RegistryFor(kind)->visibleContexts.empty()) return true;
     }
     return false;
@@ -88,6 +90,7 @@ void LumetraPlugin::SetVisible(ActionKind kind, const std::string& context, bool
     registry->dialStrips.erase(context);
     registry->keyFaces.erase(context);
     registry->secondPresses.erase(context);
+    registry->showOnlyUntil.erase(context);
     if (visible) {
         registry->visibleContexts.insert(context);
         registry->goneContexts.erase(context);
@@ -193,7 +196,7 @@ void LumetraPlugin::WillAppear(const std::string& action, const std::string& con
     // What Lumetra's title last said: the key or dial need not wait for the next look.
     if (RegistryFor(kind) != nullptr) Show(kind, context);
     // Last: the key is shown whole before its inspector's list, which comes when Lumetra answers.
-    RequestObjectList(action, context, false);
+    if (HasInspectorList(kind)) RequestObjectList(action, context, false);
 }
 
 void LumetraPlugin::WillDisappear(const std::string& action, const std::string& context, const nlohmann::json&,
@@ -230,9 +233,12 @@ void LumetraPlugin::SendToPlugin(const std::string& action, const std::string& c
                                  const std::string&) {
     const ActionKind kind = GetActionKind(action);
     if (kind == ActionKind::Other) return;
-    if (!payload.is_object() || !payload.contains("lm_object_name")) return;
-    const std::string name = NameIn(payload);
-    if (!AcceptsBinding(kind, context)) return;
+    if (!payload.is_object() || !AcceptsBinding(kind, context)) return;
+    // Options alone (a scene cycle's list, an output's mode) keep the binding as it is.
+    if (!payload.contains("lm_object_name")) {
+        if (KeepSettings(kind, context, payload)) ScheduleAirClock();
+        return;
+    }
     KeepSettings(kind, context, payload);
-    StoreObjectName(kind, context, name, true, &payload);
+    StoreObjectName(kind, context, NameIn(payload), true, &payload);
 }

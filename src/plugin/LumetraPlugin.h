@@ -132,7 +132,15 @@ private:
     void ScheduleAirClock();
 
     // Presses.
-    std::string BoundName(ActionKind kind, const std::string& context) const;
+    // What a press of the key or dial acts on: its bound name, the scene seen before (previous
+    // scene), or the next scene of its list (scene cycle; a dial: the scene it was turned to);
+    // "" while Lumetra is not running.
+    std::string TargetOf(ActionKind kind, const std::string& context) const;
+    KeyOptions OptionsOf(ActionKind kind, const std::string& context) const;
+    // The name part of a key's title: its bound name, or what it would switch to.
+    std::string NameTitleOf(ActionKind kind, const std::string& context, const KeyFace& face) const;
+    // Says "Show only" on a key or dial that only shows, for a moment.
+    void ShowOnlyNotice(const std::string& context);
     // Starts (for the output `name`) or ends a key's or dial's request for a second press, and
     // shows it.
     void SetAsking(const std::string& context, const std::string& name, bool asking);
@@ -159,6 +167,8 @@ private:
     // Dials and lists.
     // Moves a dial's binding `ticks` places through `list` and shows it.
     void TurnDial(ActionKind kind, const std::string& context, const std::vector<std::string>& list, int ticks);
+    // Whether the kind's inspector picks from one of Lumetra's lists.
+    static bool HasInspectorList(ActionKind kind) { return kind != ActionKind::PreviousScene; }
     // The kind's latest list from Lumetra, if one has come.
     const std::vector<std::string>* ListOf(ActionKind kind) const;
     // True only when a list is known for the kind and `name` is not in it.
@@ -180,6 +190,11 @@ private:
     ActionRegistry sceneRegistry;
     ActionRegistry hotkeyRegistry;
     ActionRegistry outputRegistry;
+    ActionRegistry previousSceneRegistry;
+    ActionRegistry sceneCycleRegistry;
+    // The scene on air before the current one, as the title said; "" while none has been seen
+    // since Lumetra's window was found.
+    std::string previousScene;
     std::map<std::string, Inspector> inspectors;  // by context
     std::map<std::string, std::string> heldHotkeys;  // context to name
     // Outputs: since when each enabled output has been seen enabled, by name.

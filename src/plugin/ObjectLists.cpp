@@ -57,7 +57,8 @@ void LumetraPlugin::ReceiveObjectList(const std::string& action, const std::stri
     if (!IsVisible(kind, context)) return;
 
     outbound.SendToPropertyInspector(action, context, {{"options", *list}});
-    if (autoSelect) AutoSelectObjectName(kind, context, *list);
+    // A scene cycle's inspector picks its list of scenes: there is no one name to choose for it.
+    if (autoSelect && kind != ActionKind::SceneCycle) AutoSelectObjectName(kind, context, *list);
 }
 
 void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& context,
@@ -72,6 +73,7 @@ void LumetraPlugin::AutoSelectObjectName(ActionKind kind, const std::string& con
 
 void LumetraPlugin::PropertyInspectorDidAppear(const std::string& action, const std::string& context,
                                                const std::string&) {
+    if (!HasInspectorList(GetActionKind(action))) return;
     Inspector& inspector = inspectors[context];
     ++inspector.openCount;
     RequestObjectList(action, context, true);

@@ -16,7 +16,8 @@ bool WantedByMode(OutputMode mode, bool toggled) {
     switch (mode) {
         case OutputMode::On: return true;
         case OutputMode::Off: return false;
-        case OutputMode::Toggle: break;
+        case OutputMode::Toggle:
+        case OutputMode::None: break;  // a key that only shows never gets this far
     }
     return toggled;
 }
@@ -37,7 +38,15 @@ PressReaction OutputReaction(const std::string& name, bool wanted, const OutputP
     return reaction;
 }
 
+// A key that only shows says so, and nothing goes to Lumetra, not even a multi-action's step.
+PressReaction ShowOnly() {
+    PressReaction reaction;
+    reaction.showOnly = true;
+    return reaction;
+}
+
 PressReaction OutputKeyReaction(const std::string& name, const nlohmann::json& payload, const OutputPress& output) {
+    if (output.options.outputMode == OutputMode::None) return ShowOnly();
     if (payload.is_object() && payload.contains("userDesiredState")) {
         PressReaction step;
         step.script = OutputScript(name, payload["userDesiredState"] == 1, true);
@@ -49,7 +58,7 @@ PressReaction OutputKeyReaction(const std::string& name, const nlohmann::json& p
 PressReaction KeyWithoutLumetra(ActionKind kind) {
     PressReaction reaction;
     reaction.alert = true;
-    if (kind == ActionKind::Scene || kind == ActionKind::Output) reaction.state = 0;
+    if (kind == ActionKind::Scene || kind == ActionKind::Output || kind == ActionKind::SceneCycle) reaction.state = 0;
     return reaction;
 }
 
@@ -66,6 +75,16 @@ PressReaction KeyDownReaction(ActionKind kind, bool lumetraRunning, const std::s
             break;
         case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true, true); break;
         case ActionKind::Output: return OutputKeyReaction(name, payload, output);
+        case ActionKind::PreviousScene:
+        case ActionKind::SceneCycle:
+            // Nothing to switch to: none seen before, or an empty list.
+            if (name.empty()) {
+                reaction.alert = true;
+                break;
+            }
+            reaction.script = SceneScript(name);
+            if (kind == ActionKind::SceneCycle) reaction.state = 1;
+            break;
         case ActionKind::Other: break;
     }
     return reaction;
@@ -74,7 +93,7 @@ PressReaction KeyDownReaction(ActionKind kind, bool lumetraRunning, const std::s
 PressReaction KeyUpReaction(ActionKind kind, bool lumetraRunning, const std::string& name) {
     if (!lumetraRunning) return KeyWithoutLumetra(kind);
     PressReaction reaction;
-    if (kind == ActionKind::Scene) reaction.state = 1;
+    if (kind == ActionKind::Scene || kind == ActionKind::SceneCycle) reaction.state = 1;
     if (kind == ActionKind::Hotkey) reaction.script = HotkeyScript(name, false, false);
     return reaction;
 }
@@ -89,9 +108,18 @@ PressReaction DialPushReaction(ActionKind kind, bool lumetraRunning, const std::
     }
     switch (kind) {
         case ActionKind::Scene: reaction.script = SceneScript(name); break;
+        case ActionKind::SceneCycle:
+        case ActionKind::PreviousScene:
+            if (name.empty()) {
+                reaction.alert = true;
+            } else {
+                reaction.script = SceneScript(name);
+            }
+            break;
         case ActionKind::Hotkey: reaction.script = HotkeyScript(name, true, false); break;
         // Nothing shown yet: as far as the user knows, the output was off.
         case ActionKind::Output:
+            if (output.options.outputMode == OutputMode::None) return ShowOnly();
             return OutputReaction(name, WantedByMode(output.options.outputMode, shown == nullptr || !shown->lit), output,
                                   false);
         case ActionKind::Other: break;

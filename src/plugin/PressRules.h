@@ -40,6 +40,8 @@ struct PressReaction {
     // The second press came: the request to go off is answered (with a script only while the
     // output is still on).
     bool endsRequest = false;
+    // An output key or dial that only shows: it says so for a moment, and nothing else happens.
+    bool showOnly = false;
     std::optional<PressScript> script;
     std::optional<int> state;
 };
@@ -48,8 +50,10 @@ struct PressReaction {
 // key lights at once; an output key asks for what its mode says (toggle: the opposite of its
 // state), or inside a multi-action for the state the user chose for that step
 // (`userDesiredState`). Turning an enabled output off with `confirmOff` asks again first, except
-// in a multi-action, whose step cannot be pressed twice. A hotkey's press and an output's script
-// tick once Lumetra took them.
+// in a multi-action, whose step cannot be pressed twice; an output that only shows says so and
+// does nothing. A hotkey's press and an output's script tick once Lumetra took them. A previous
+// scene or a scene cycle switches to `name` (the scene seen before, or the next of its list) and
+// alerts when there is none; a scene cycle lights at once, as a scene key does.
 PressReaction KeyDownReaction(ActionKind kind, bool lumetraRunning, const std::string& name,
                               const nlohmann::json& payload, const OutputPress& output = {});
 PressReaction KeyUpReaction(ActionKind kind, bool lumetraRunning, const std::string& name);

@@ -6,15 +6,22 @@
 int KeyStateFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info) {
     if (info.window == 0 || boundName.empty()) return 0;
     switch (kind) {
-        case ActionKind::Scene: return boundName == info.sceneName ? 1 : 0;
+        case ActionKind::Scene:
+        case ActionKind::SceneCycle: return boundName == info.sceneName ? 1 : 0;
         case ActionKind::Output: {
             const auto& outputs = info.outputNames;
             return std::find(outputs.begin(), outputs.end(), boundName) != outputs.end() ? 1 : 0;
         }
         case ActionKind::Hotkey:
+        case ActionKind::PreviousScene:
         case ActionKind::Other: break;
     }
     return 0;
+}
+
+int CycleStateFor(const std::vector<std::string>& list, const AppWindowInfo& info) {
+    if (info.window == 0) return 0;
+    return std::find(list.begin(), list.end(), info.sceneName) != list.end() ? 1 : 0;
 }
 
 std::string FormatAirTime(std::chrono::seconds onAir) {
@@ -32,8 +39,8 @@ std::string KeyTitleFor(const std::string& nameTitle, const AppWindowInfo& info,
                         const DeckWords& words) {
     const auto withLine = [&](const std::string& line) { return nameTitle.empty() ? line : nameTitle + "\n" + line; };
     if (info.window == 0) return withLine(words.closed);
-    if (look.asking) {
-        std::string request = words.pressAgain;
+    if (look.asking || look.showOnly) {
+        std::string request = look.asking ? words.pressAgain : words.showOnly;
         std::replace(request.begin(), request.end(), ' ', '\n');
         return request;
     }
@@ -49,10 +56,12 @@ StripFeedback StripFor(ActionKind kind, const std::string& boundName, const AppW
     } else if (boundName.empty()) {
         // Nothing bound: nothing to tell, unless there is nothing to choose from.
         if (kind == ActionKind::Hotkey && noneListed) feedback.value = words.noHotkeys;
-    } else if (kind == ActionKind::Scene) {
+    } else if (kind == ActionKind::Scene || kind == ActionKind::SceneCycle) {
         feedback.value = feedback.lit ? words.onAir : words.offAir;
     } else if (kind == ActionKind::Output && look.asking) {
         feedback.value = words.pressAgain;
+    } else if (kind == ActionKind::Output && look.showOnly) {
+        feedback.value = words.showOnly;
     } else if (kind == ActionKind::Output) {
         feedback.value = feedback.lit ? words.on : words.off;
         if (feedback.lit && look.onAir) feedback.value += " " + FormatAirTime(*look.onAir);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/AppWindowInfo.h"
 #include "plugin/ActionKind.h"
@@ -13,19 +14,23 @@
 // otherwise, and always for a hotkey or an empty name. `info.window` 0 means Lumetra is not running.
 int KeyStateFor(ActionKind kind, const std::string& boundName, const AppWindowInfo& info);
 
+// A scene cycle is 1 while a scene of its list is on air.
+int CycleStateFor(const std::vector<std::string>& list, const AppWindowInfo& info);
+
 // What a key or dial shows beside its object's state: a press waiting for its confirmation, or
 // how long its output has been on air (for keys and dials that show it, while it is).
 struct KeyLook {
     bool asking = false;
     std::optional<std::chrono::seconds> onAir;
+    bool showOnly = false;  // a press of a key that only shows: said for a moment
 };
 
 // "m:ss" under an hour, "h:mm:ss" from then on.
 std::string FormatAirTime(std::chrono::seconds onAir);
 
 // A key's title: `nameTitle` (the bound name as FormatKeyTitle lays it out) with a last line that
-// says Lumetra is closed, or the time on air; a key asking for a second press shows only that
-// request, a word a line. `info.window` 0 means Lumetra is not running.
+// says Lumetra is closed, or the time on air; a key asking for a second press, or saying that it
+// only shows, shows only those words, a word a line. `info.window` 0 means Lumetra is not running.
 std::string KeyTitleFor(const std::string& nameTitle, const AppWindowInfo& info, const KeyLook& look,
                         const DeckWords& words);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "plugin/KeyTitle.h"
 #include "plugin/ListRules.h"
 #include "plugin/LumetraPlugin.h"
 #include "plugin/StateRules.h"
@@ -14,6 +15,13 @@ using Clock = EventLoop::Clock;
 
 void LumetraPlugin::OnLumetraState(LumetraState state) {
     const bool newWindow = state.Running() && state.app.window != lumetra.app.window;
+    // The scene before the current one, as the title showed it; a Lumetra opened, closed or made
+    // anew starts with none.
+    if (state.app.window != lumetra.app.window) {
+        previousScene.clear();
+    } else if (state.Running() && state.app.sceneName != lumetra.app.sceneName) {
+        previousScene = lumetra.app.sceneName;
+    }
     if (state.listAnswers != lumetra.listAnswers) listsCameAt = loop.Now();
     const bool news = state.version != shownVersion || pressShown;
     lumetra = std::move(state);
@@ -46,7 +54,7 @@ void LumetraPlugin::RefreshStates() {
 
 void LumetraPlugin::ShowAll(bool resendStates) {
     const bool onAirChanged = FollowOnAir();
-    for (const ActionKind kind : {ActionKind::Scene, ActionKind::Hotkey, ActionKind::Output}) {
+    for (const ActionKind kind : kPluginKinds) {
         ActionRegistry& registry = *RegistryFor(kind);
         for (const auto& [context, face] : registry.keyFaces) ShowKey(kind, context, resendStates);
         for (const auto& [context, shown] : registry.dialStrips) ShowStrip(kind, context);
@@ -84,6 +92,8 @@ KeyLook LumetraPlugin::LookOf(ActionKind kind, const std::string& context, const
     const Clock::time_point now = loop.Now();
     const ActionRegistry::SecondPress* pending = outputRegistry.PendingSecondPress(context, name, now);
     look.asking = pending != nullptr && !pending->wentOff;
+    const auto notice = outputRegistry.showOnlyUntil.find(context);
+    look.showOnly = notice != outputRegistry.showOnlyUntil.end() && now < notice->second;
     const auto options = outputRegistry.options.find(context);
     const auto since = onAirSince.find(name);
     if (lit && options != outputRegistry.options.end() && options->second.showTime && since != onAirSince.end()) {
@@ -99,8 +109,9 @@ void LumetraPlugin::ShowKey(ActionKind kind, const std::string& context, bool re
     const std::string name = registry.NameOf(context);
     std::optional<int> state;
     if (kind == ActionKind::Scene || kind == ActionKind::Output) state = KeyStateFor(kind, name, lumetra.app);
+    if (kind == ActionKind::SceneCycle) state = CycleStateFor(OptionsOf(kind, context).sceneList, lumetra.app);
     const KeyLook look = LookOf(kind, context, name, state == 1);
-    const std::string title = KeyTitleFor(face->second.nameTitle, lumetra.app, look, deckWords);
+    const std::string title = KeyTitleFor(NameTitleOf(kind, context, face->second), lumetra.app, look, deckWords);
     if (face->second.title != title) {
         face->second.title = title;
         outbound.SetTitle(title, context);
@@ -108,6 +119,16 @@ void LumetraPlugin::ShowKey(ActionKind kind, const std::string& context, bool re
     if (state && (resendState || face->second.state != state)) {
         face->second.state = state;
         outbound.SetState(*state, context);
+    }
+}
+
+std::string LumetraPlugin::NameTitleOf(ActionKind kind, const std::string& context, const KeyFace& face) const {
+    switch (kind) {
+        case ActionKind::PreviousScene:
+            if (!lumetra.Running()) return "";
+            return FormatKeyTitle(previousScene.empty() ? deckWords.noPreviousScene : previousScene);
+        case ActionKind::SceneCycle: return FormatKeyTitle(TargetOf(kind, context));
+        default: return face.nameTitle;
     }
 }
 
@@ -135,6 +156,15 @@ void LumetraPlugin::Show(ActionKind kind, const std::string& context) {
 void LumetraPlugin::TickAirClock() {
     ActionRegistry& registry = outputRegistry;
     const Clock::time_point now = loop.Now();
+    for (auto notice = registry.showOnlyUntil.begin(); notice != registry.showOnlyUntil.end();) {
+        if (now < notice->second) {
+            ++notice;
+            continue;
+        }
+        const std::string context = notice->first;
+        notice = registry.showOnlyUntil.erase(notice);
+        Show(ActionKind::Output, context);
+    }
     for (auto pending = registry.secondPresses.begin(); pending != registry.secondPresses.end();) {
         if (now < pending->second.until) {
             ++pending;
@@ -155,6 +185,7 @@ void LumetraPlugin::ScheduleAirClock() {
     std::optional<Clock::time_point> due;
     const auto dueAt = [&due](Clock::time_point at) { due = due ? std::min(*due, at) : at; };
     for (const auto& [context, pending] : registry.secondPresses) dueAt(pending.until);
+    for (const auto& [context, until] : registry.showOnlyUntil) dueAt(until);
     const Clock::time_point now = loop.Now();
     for (const auto& [context, options] : registry.options) {
         if (!options.showTime) continue;

@@ -19,8 +19,10 @@ struct Timing {
     ms stateRefresh{30000};
     // How long an output key or dial waits for the second press that turns its output off.
     ms confirmWindow{2000};
-    // One second of the time on air; tests shorten it to see a minute roll over.
+    // One second of the time on air.
     ms airSecond{1000};
+    // How long an output key that only shows says so after a press.
+    ms showOnlyNotice{1000};
     // How often an open inspector's list is asked for again.
     ms inspectorRefresh{2000};
     // A full look at the desktop at least this often, so that a second Lumetra window that comes

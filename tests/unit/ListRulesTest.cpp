@@ -29,6 +29,19 @@ TEST(AutoSelection, PicksTheFirstNameOnlyForAKeyWhoseNameIsNotListed) {
     EXPECT_EQ(AutoSelection({"", "B"}, ""), std::nullopt);  // an empty name listed is still listed
 }
 
+// A scene cycle switches to the scene after the one on air, wrapping, and to its first scene when
+// the scene on air is not in its list.
+TEST(NextInCycle, StepsThroughTheListFromTheSceneOnAir) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Intro", "Live"}, {"Live", "Outro"}, {"Outro", "Intro"}, {"Elsewhere", "Intro"}, {"", "Intro"},
+    };
+    for (const auto& [onAir, next] : cases) EXPECT_EQ(NextInCycle(kScenes, onAir), next) << onAir;
+    EXPECT_EQ(NextInCycle({}, "Intro"), "");
+    EXPECT_EQ(NextInCycle({"Solo"}, "Solo"), "Solo");
+    // A scene listed twice steps on from its first place.
+    EXPECT_EQ(NextInCycle({"A", "B", "A", "C"}, "A"), "B");
+}
+
 TEST(TurnedBinding, MovesTicksPlacesWrappingAtBothEnds) {
     struct Case {
         std::string current;

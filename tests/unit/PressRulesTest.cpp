@@ -19,6 +19,7 @@ std::string Describe(const PressReaction& reaction) {
     }
     if (reaction.askAgain) text += "asks again ";
     if (reaction.endsRequest && !reaction.script) text += "ends the request ";
+    if (reaction.showOnly) text += "shows only ";
     if (reaction.state) text += "state " + std::to_string(*reaction.state);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -52,6 +53,17 @@ TEST(PressRules, KeyPressesAndReleases) {
         {KeyDownReaction(ActionKind::Scene, false, "", {{"state", 0}}), "alert state 0"},
         {KeyUpReaction(ActionKind::Output, false, ""), "alert state 0"},
         {KeyDownReaction(ActionKind::Hotkey, false, "", json::object()), "alert"},
+        // Scene tools: the scene they would switch to, or an alert when there is none.
+        {KeyDownReaction(ActionKind::PreviousScene, true, "Intro", {{"state", 0}}),
+         "switch_to_scene.lua OBJECT_NAME=Intro"},
+        {KeyDownReaction(ActionKind::PreviousScene, true, "", {{"state", 0}}), "alert"},
+        {KeyUpReaction(ActionKind::PreviousScene, true, "Intro"), ""},
+        {KeyDownReaction(ActionKind::SceneCycle, true, "Live", {{"state", 0}}),
+         "switch_to_scene.lua OBJECT_NAME=Live state 1"},
+        {KeyUpReaction(ActionKind::SceneCycle, true, "Live"), "state 1"},
+        {KeyDownReaction(ActionKind::SceneCycle, true, "", {{"state", 0}}), "alert"},
+        {KeyDownReaction(ActionKind::SceneCycle, false, "", {{"state", 1}}), "alert state 0"},
+        {KeyDownReaction(ActionKind::PreviousScene, false, "", {{"state", 0}}), "alert"},
     };
     for (const Case& c : cases) EXPECT_EQ(Describe(c.reaction), c.expected);
     EXPECT_THROW(KeyDownReaction(ActionKind::Output, true, "Stream", json::object()), json::exception);
@@ -117,6 +129,10 @@ TEST(PressRules, OutputModesAndTheConfirmationToGoOff) {
         {"off while Lumetra shows it off: nothing to confirm", {{"state", 1}}, press(OutputMode::Toggle, true, false, false), off},
         {"a multi-action's step never asks", {{"state", 1}, {"userDesiredState", 0}},
          press(OutputMode::On, true, true, false), off},
+        {"show only: nothing", {{"state", 1}}, press(OutputMode::None, true, true, false), "shows only"},
+        {"show only, off: nothing", {{"state", 0}}, press(OutputMode::None, false, false, false), "shows only"},
+        {"show only in a multi-action: nothing", {{"state", 1}, {"userDesiredState", 0}},
+         press(OutputMode::None, false, true, false), "shows only"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Describe(KeyDownReaction(ActionKind::Output, true, "Stream", c.payload, c.output)), c.expected)
@@ -130,6 +146,11 @@ TEST(PressRules, OutputModesAndTheConfirmationToGoOff) {
               "asks again");
     EXPECT_EQ(Describe(DialPushReaction(ActionKind::Output, true, "Stream", &lit, press(OutputMode::Toggle, true, true, true))),
               "toggle_output.lua OBJECT_NAME=Stream ENABLED_STATE=false");
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::Output, true, "Stream", &lit, press(OutputMode::None, false, true, false))),
+              "shows only");
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::SceneCycle, true, "Live", nullptr)),
+              "switch_to_scene.lua OBJECT_NAME=Live");
+    EXPECT_EQ(Describe(DialPushReaction(ActionKind::SceneCycle, true, "", nullptr)), "alert");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(StateRules, KeyTitlesAndStripsSayClosedAskAgainAndCountTimeOnAir) {
     using std::chrono::seconds;
     const AppWindowInfo live = Running("Live", {"Stream"});
     const AppWindowInfo closed;
-    const KeyLook plain, asking{true, std::nullopt}, onAir{false, seconds(75)};
+    const KeyLook plain, asking{true, std::nullopt}, onAir{false, seconds(75)}, showOnly{false, seconds(75), true};
     DeckWords german;
     german.closed = "geschlossen";
     german.pressAgain = "Nochmal drücken";
@@ -97,6 +97,7 @@ TEST(StateRules, KeyTitlesAndStripsSayClosedAskAgainAndCountTimeOnAir) {
         {"asking: a word a line", "Stream", live, asking, english, "Press\nagain"},
         {"asking, in the user's language", "Stream", live, asking, german, "Nochmal\ndrücken"},
         {"on air", "Stream", live, onAir, english, "Stream\n1:15"},
+        {"show only: a word a line", "Stream", live, showOnly, english, "Show\nonly"},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyTitleFor(c.nameTitle, c.info, c.look, c.words), c.title) << c.what;
 
@@ -110,6 +111,21 @@ TEST(StateRules, KeyTitlesAndStripsSayClosedAskAgainAndCountTimeOnAir) {
     EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, english, false, asking).value, "Press again");
     EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, english, false, onAir).value, "On 1:15");
     EXPECT_EQ(StripFor(ActionKind::Output, "Stream", closed, english, false, onAir).value, "Lumetra closed");
+    EXPECT_EQ(StripFor(ActionKind::Output, "Stream", live, english, false, showOnly).value, "Show only");
+}
+
+// A scene cycle is lit while any scene of its list is on air; its dial's strip speaks of the scene
+// it was turned to, as a scene dial does.
+TEST(StateRules, ASceneCycleIsLitWhileAnySceneOfItsListIsOnAir) {
+    const std::vector<std::string> list = {"Intro", "Live"};
+    EXPECT_EQ(CycleStateFor(list, Running("Live", {})), 1);
+    EXPECT_EQ(CycleStateFor(list, Running("Intro", {})), 1);
+    EXPECT_EQ(CycleStateFor(list, Running("Outro", {})), 0);
+    EXPECT_EQ(CycleStateFor(list, AppWindowInfo{}), 0);
+    EXPECT_EQ(CycleStateFor({}, Running("Live", {})), 0);
+    EXPECT_EQ(StripFor(ActionKind::SceneCycle, "Live", Running("Live", {}), DeckWords{}).value, "On air");
+    EXPECT_EQ(StripFor(ActionKind::SceneCycle, "Intro", Running("Live", {}), DeckWords{}).value, "Off air");
+    EXPECT_EQ(KeyStateFor(ActionKind::PreviousScene, "Live", Running("Live", {})), 0);
 }
 
 }  // namespace
