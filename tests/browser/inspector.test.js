@@ -145,13 +145,15 @@ test('a name with markup is shown as text and sent back exactly when picked with
 const localization = (language) => JSON.parse(readFileSync(path.join(BUNDLE, `${language}.json`), 'utf8')).Localization;
 
 test('an output key\'s options show its settings at connect and follow didReceiveSettings; unknown values show the defaults', async () => {
-    const defaults = { shown: true, mode: 'toggle', confirmOff: false, showTime: false };
+    const defaults = { shown: true, mode: 'toggle', confirmOff: false, confirmOffUsable: true, showTime: false };
     const cases = [
         [{ lm_object_name: 'Stream', lm_output_mode: 'off', lm_confirm_off: true, lm_show_time: true },
-            { shown: true, mode: 'off', confirmOff: true, showTime: true }],
-        [{ lm_output_mode: 'on', lm_show_time: true }, { shown: true, mode: 'on', confirmOff: false, showTime: true }],
+            { shown: true, mode: 'off', confirmOff: true, confirmOffUsable: true, showTime: true }],
+        [{ lm_output_mode: 'on', lm_show_time: true }, { shown: true, mode: 'on', confirmOff: false, confirmOffUsable: false, showTime: true }],
         [{}, defaults],
-        [{ lm_output_mode: 'on' }, { ...defaults, mode: 'on' }],
+        [{ lm_output_mode: 'on' }, { ...defaults, mode: 'on', confirmOffUsable: false }],
+        // A key that only shows keeps its second-press setting for a later mode that turns off.
+        [{ lm_output_mode: 'none', lm_confirm_off: true }, { ...defaults, mode: 'none', confirmOff: true, confirmOffUsable: false }],
         // Wrong types and values, as a hand-edited profile might hold.
         [{ lm_output_mode: 'ON', lm_confirm_off: 'true', lm_show_time: 1 }, defaults],
         [{ lm_confirm_off: true }, { ...defaults, confirmOff: true }],
@@ -184,37 +186,66 @@ test('each option changed stores the whole settings, the key\'s name and other m
         try {
             const mode = page.getByLabel(words.OutputMode.Label, { exact: true });
             assert.deepEqual(await mode.locator('option').allTextContents(),
-                [words.OutputMode.toggle, words.OutputMode.on, words.OutputMode.off], language);
-            await mode.selectOption('on');
-            assert.deepEqual(await storedSettings(app, 1, OUTPUT), { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on' });
+                [words.OutputMode.toggle, words.OutputMode.on, words.OutputMode.off, words.OutputMode.none], language);
+            await mode.selectOption('off');
+            assert.deepEqual(await storedSettings(app, 1, OUTPUT), { lm_object_name: 'Stream', other: 1, lm_output_mode: 'off' });
             await page.getByLabel(words.ConfirmOff, { exact: true }).check();
             assert.deepEqual(await storedSettings(app, 3, OUTPUT),
-                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: true });
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'off', lm_confirm_off: true });
             // A click on the text toggles its box, as a label's should.
             await page.getByText(words.ShowTime, { exact: true }).click();
             assert.deepEqual(await storedSettings(app, 5, OUTPUT),
-                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: true, lm_show_time: true });
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'off', lm_confirm_off: true, lm_show_time: true });
             await page.getByLabel(words.ConfirmOff, { exact: true }).uncheck();
             assert.deepEqual(await storedSettings(app, 7, OUTPUT),
-                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'on', lm_confirm_off: false, lm_show_time: true });
+                { lm_object_name: 'Stream', other: 1, lm_output_mode: 'off', lm_confirm_off: false, lm_show_time: true });
 
             // A pick keeps the options.
             app.sendToInspector(OUTPUT, KEY_CONTEXT, { options: ['Main Out', 'Stream'] });
             await page.locator('#object:enabled').waitFor();
             await page.locator('#object').selectOption('Main Out');
             assert.deepEqual(await storedSettings(app, 9, OUTPUT),
-                { lm_object_name: 'Main Out', other: 1, lm_output_mode: 'on', lm_confirm_off: false, lm_show_time: true });
+                { lm_object_name: 'Main Out', other: 1, lm_output_mode: 'off', lm_confirm_off: false, lm_show_time: true });
             if (language === 'de') await page.screenshot({ path: artifact('inspector-output-de.png') });
 
             // Settings changed elsewhere replace the page's copy: the next change builds on them.
-            app.send({ event: 'didReceiveSettings', action: OUTPUT, context: KEY_CONTEXT, payload: { settings: { lm_object_name: 'Stream', lm_output_mode: 'off' } } });
-            await page.waitForFunction(() => document.querySelector('#output-mode').value === 'off');
+            app.send({ event: 'didReceiveSettings', action: OUTPUT, context: KEY_CONTEXT, payload: { settings: { lm_object_name: 'Stream', lm_output_mode: 'none' } } });
+            await page.waitForFunction(() => document.querySelector('#output-mode').value === 'none');
             assert.deepEqual(await dropdown(page), { texts: ['Main Out', 'Stream'], value: 'Stream', disabled: false });
             await page.getByLabel(words.ShowTime, { exact: true }).check();
-            assert.deepEqual(await storedSettings(app, 11, OUTPUT), { lm_object_name: 'Stream', lm_output_mode: 'off', lm_show_time: true });
+            assert.deepEqual(await storedSettings(app, 11, OUTPUT), { lm_object_name: 'Stream', lm_output_mode: 'none', lm_show_time: true });
             assert.equal(app.received.length, 13, language);
         } finally {
             await inspector.close();
         }
+    }
+});
+
+test('"Press twice to turn off" is disabled, saying why, while the mode cannot turn the output off, and keeps its value', async () => {
+    const inspector = await openInspector({ action: OUTPUT, settings: { lm_object_name: 'Stream', lm_confirm_off: true } });
+    const { app, page } = inspector;
+    const mode = page.getByLabel('When pressed', { exact: true });
+    try {
+        let index = 1;
+        for (const [value, usable] of [['none', false], ['toggle', true], ['on', false], ['off', true]]) {
+            await mode.selectOption(value);
+            assert.deepEqual(await storedSettings(app, index, OUTPUT), { lm_object_name: 'Stream', lm_confirm_off: true, lm_output_mode: value });
+            index += 2;
+            assert.deepEqual(await outputOptions(page),
+                { shown: true, mode: value, confirmOff: true, confirmOffUsable: usable, showTime: false }, value);
+        }
+        await mode.selectOption('none');
+        await storedSettings(app, index, OUTPUT);
+        assert.equal(await page.getByText('Only when a press can turn the output off.', { exact: true }).isVisible(), true);
+        await page.screenshot({ path: artifact('inspector-show-only.png') });
+        // A click on the disabled box's text changes nothing and stores nothing: the next change
+        // stored is the next one made.
+        await page.getByText('Press twice to turn off', { exact: true }).click({ force: true });
+        await page.getByLabel('Show time on air', { exact: true }).check();
+        assert.deepEqual(await storedSettings(app, index + 2, OUTPUT),
+            { lm_object_name: 'Stream', lm_confirm_off: true, lm_output_mode: 'none', lm_show_time: true });
+        assert.equal(app.received.length, index + 4);
+    } finally {
+        await inspector.close();
     }
 });

@@ -11,19 +11,20 @@ import { after, before, test } from 'node:test';
 import { StreamDeckApp } from '../../tools/streamdeck-sim/lib/StreamDeckApp.js';
 import { startWebView } from '../../tools/streamdeck-sim/web/WebView.js';
 import { openBrowser } from './lib/browser.js';
-import { KEY_CONTEXT, SCENE, dropdown, openInspector } from './lib/inspectorPage.js';
+import {
+    KEY_CONTEXT, OUTPUT, PREVIOUS_SCENE, SCENE, SCENE_CYCLE, dropdown, openInspector,
+} from './lib/inspectorPage.js';
 import { BUNDLE, artifact } from './lib/paths.js';
 
 const LANGUAGES = ['de', 'en', 'es', 'fr', 'ja', 'ko', 'zh_CN', 'zh_TW'];
-const OUTPUT = 'com.korvane.lumetra.output';
 const readJson = (file) => JSON.parse(readFileSync(path.join(BUNDLE, file), 'utf8'));
 const manifest = readJson('manifest.json');
 const files = Object.fromEntries(LANGUAGES.map((language) => [language, readJson(`${language}.json`)]));
 
-// The page's script in a bare context, for its functions and constants that need no browser.
-function inspectorScript() {
+// The page's strings script in a bare context, for its functions and constants that need no browser.
+function stringsScript() {
     const context = vm.createContext({});
-    vm.runInContext(readFileSync(path.join(BUNDLE, 'inspector/inspector.js'), 'utf8'), context);
+    vm.runInContext(readFileSync(path.join(BUNDLE, 'inspector/strings.js'), 'utf8'), context);
     return (expression) => vm.runInContext(expression, context);
 }
 
@@ -61,8 +62,14 @@ test('en.json says what the manifest says, for the plugin, each action and each 
     }
 });
 
-test('every action sits on a dial too, with the layout whose items the plugin fills and its texts translated', () => {
+test('every action but Previous scene sits on a dial too, with the layout whose items the plugin fills and its texts translated', () => {
     for (const action of manifest.Actions) {
+        // Going back to the scene before has nothing to turn through.
+        if (action.UUID === PREVIOUS_SCENE) {
+            assert.deepEqual(action.Controllers, ['Keypad']);
+            assert.equal(action.Encoder, undefined);
+            continue;
+        }
         assert.deepEqual(action.Controllers, ['Keypad', 'Encoder'], action.UUID);
         // The plugin's setFeedback sets "title" and "value": the built-in layout that has both.
         assert.equal(action.Encoder.layout, '$A1', action.UUID);
@@ -81,7 +88,7 @@ test('every action sits on a dial too, with the layout whose items the plugin fi
 test('the words the plugin itself shows on keys and strips are translated, the key title\'s last line one word', () => {
     // No page shows them, so a file with en.json's words copied in would otherwise pass unseen.
     for (const language of LANGUAGES.filter((code) => code !== 'en')) {
-        for (const word of ['Closed', 'PressAgain', 'LumetraClosed', 'NoHotkeys']) {
+        for (const word of ['Closed', 'PressAgain', 'LumetraClosed', 'NoHotkeys', 'ShowOnly', 'NoPreviousScene']) {
             assert.notEqual(files[language].Localization[word], files.en.Localization[word], `${language} ${word}`);
         }
     }
@@ -89,12 +96,12 @@ test('the words the plugin itself shows on keys and strips are translated, the k
 });
 
 test('the page\'s built-in English, for when no file can be read, is en.json\'s', () => {
-    const script = inspectorScript();
+    const script = stringsScript();
     assert.deepEqual(JSON.parse(script('JSON.stringify(BUILT_IN_ENGLISH)')), files.en.Localization);
 });
 
 test('the application\'s language picks the file: exact, without its region, else English', () => {
-    const script = inspectorScript();
+    const script = stringsScript();
     for (const [language, file] of [
         ['ja', 'ja'], ['de', 'de'], ['zh_CN', 'zh_CN'], ['zh_TW', 'zh_TW'], ['zh-TW', 'zh_TW'],
         ['de_AT', 'de'], ['fr-CA', 'fr'], ['pt', 'en'], ['zh', 'en'], ['', 'en'], [undefined, 'en'], [7, 'en'],
@@ -112,7 +119,8 @@ after(async () => {
 });
 
 // What the page shows for a scene key whose object left Lumetra, then with the two notices;
-// and an output key's label, placeholder and options.
+// an output key's label, placeholder and options; a scene cycle's list on its way from empty
+// to every scene; and a previous-scene key's page.
 async function visibleStrings(options) {
     const shown = {};
     const scene = await openInspector(browser, { ...options, settings: { lm_object_name: 'Main $& <b>' } });
@@ -154,8 +162,42 @@ async function visibleStrings(options) {
         shown.modes = (await output.page.locator('#output-mode option').allTextContents()).join(' / ');
         shown.confirmOff = await text('#confirm-off-label');
         shown.showTime = await text('#show-time-label');
+        await output.page.locator('#output-mode').selectOption('none');
+        shown.confirmOffUnused = await text('#confirm-off-unused:visible');
     } finally {
         await output.close();
+    }
+    const cycle = await openInspector(browser, { ...options, action: SCENE_CYCLE });
+    try {
+        const { app, page } = cycle;
+        const text = (selector) => page.locator(selector).textContent();
+        const placeholder = () => text('#scene-add option:first-child');
+        shown.listLabel = await text('#scene-list-label');
+        shown.empty = await text('#scene-list-empty:visible');
+        shown.addButton = await page.locator('#scene-add-button').getAttribute('aria-label');
+        app.sendToInspector(SCENE_CYCLE, KEY_CONTEXT, { app_not_running: true });
+        await page.locator('#notice').waitFor({ state: 'visible' });
+        shown.cycleNotRunning = await text('#notice');
+        app.sendToInspector(SCENE_CYCLE, KEY_CONTEXT, { options: [] });
+        await page.locator('#notice').waitFor({ state: 'hidden' });
+        shown.cycleNone = await placeholder();
+        app.sendToInspector(SCENE_CYCLE, KEY_CONTEXT, { options: ['Intro'] });
+        await page.locator('#scene-add:enabled').waitFor();
+        shown.add = await placeholder();
+        await page.locator('#scene-add').selectOption('Intro');
+        await page.locator('#scene-add-button').click();
+        await page.locator('#scene-list li').waitFor();
+        shown.allAdded = await placeholder();
+        shown.edits = (await page.locator('#scene-list button').evaluateAll((buttons) => buttons.map((button) => button.title))).join(' / ');
+        if (options.screenshots) await page.screenshot({ path: artifact(`${options.screenshots}-scene-cycle.png`) });
+    } finally {
+        await cycle.close();
+    }
+    const previous = await openInspector(browser, { ...options, action: PREVIOUS_SCENE });
+    try {
+        shown.about = await previous.page.locator('#about:visible').textContent();
+    } finally {
+        await previous.close();
     }
     return shown;
 }
@@ -174,9 +216,19 @@ function expectedStrings(strings, lang) {
         outputLabel: strings.output.Label,
         waiting: strings.Waiting,
         modeLabel: strings.OutputMode.Label,
-        modes: [strings.OutputMode.toggle, strings.OutputMode.on, strings.OutputMode.off].join(' / '),
+        modes: ['toggle', 'on', 'off', 'none'].map((mode) => strings.OutputMode[mode]).join(' / '),
         confirmOff: strings.ConfirmOff,
         showTime: strings.ShowTime,
+        confirmOffUnused: strings.ConfirmOffUnused,
+        listLabel: strings.scenecycle.Label,
+        empty: strings.scenecycle.Empty,
+        addButton: strings.scenecycle.Add,
+        cycleNotRunning: strings.scenecycle.NotRunning,
+        cycleNone: strings.scenecycle.None,
+        add: strings.scenecycle.Choose,
+        allAdded: strings.scenecycle.AllAdded,
+        edits: [strings.scenecycle.MoveUp, strings.scenecycle.MoveDown, strings.scenecycle.Remove].join(' / '),
+        about: strings.previousscene.About,
     };
 }
 
@@ -225,15 +277,17 @@ test('a string missing from a language file shows in English; no readable file a
     delete partial.Localization.scene.Choose;
     partial.Localization.scene.None = 42;
     delete partial.Localization.OutputMode.on;
+    delete partial.Localization.scenecycle.Add;
     const cases = [
-        // German with four holes: those four in English, the rest German.
+        // German with five holes: those five in English, the rest German.
         [{ 'en.json': files.en, 'de.json': partial }, 'de', {
             ...expectedStrings(files.de.Localization, 'de'),
             admin: files.en.Localization.RunningAsAdmin,
             choose: files.en.Localization.scene.Choose,
             none: files.en.Localization.scene.None,
             modes: [files.de.Localization.OutputMode.toggle, files.en.Localization.OutputMode.on,
-                files.de.Localization.OutputMode.off].join(' / '),
+                files.de.Localization.OutputMode.off, files.de.Localization.OutputMode.none].join(' / '),
+            addButton: files.en.Localization.scenecycle.Add,
         }],
         // No files, or unreadable ones: English from the page itself.
         [{}, 'de', expectedStrings(files.en.Localization, 'en')],

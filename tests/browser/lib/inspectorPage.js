@@ -8,6 +8,8 @@ import { INSPECTOR_URL } from './paths.js';
 
 export const SCENE = 'com.korvane.lumetra.scene';
 export const OUTPUT = 'com.korvane.lumetra.output';
+export const PREVIOUS_SCENE = 'com.korvane.lumetra.previousscene';
+export const SCENE_CYCLE = 'com.korvane.lumetra.scenecycle';
 export const INSPECTOR_UUID = 'A1B2C3D4E5F60718293A4B5C6D7E8F90';
 export const KEY_CONTEXT = 'F00DF00DF00DF00DF00DF00DF00DF00D';
 
@@ -39,14 +41,19 @@ export async function dropdown(page) {
     }));
 }
 
-// An output key's options as the page shows them.
+// An output key's options as the page shows them. "Press twice to turn off" can be used only
+// where a press can turn the output off; the line saying so shows while it cannot.
 export async function outputOptions(page) {
     return page.evaluate(() => {
         const mode = document.querySelector('#output-mode');
+        const confirmOff = document.querySelector('#confirm-off');
+        const unused = document.querySelector('#confirm-off-unused');
+        if (confirmOff.disabled !== unused.checkVisibility()) throw new Error('the box and the line saying why disagree');
         return {
             shown: !document.querySelector('#output-options').hidden,
             mode: mode.value,
-            confirmOff: document.querySelector('#confirm-off').checked,
+            confirmOff: confirmOff.checked,
+            confirmOffUsable: !confirmOff.disabled,
             showTime: document.querySelector('#show-time').checked,
         };
     });
