@@ -313,6 +313,10 @@ TEST(WatcherAtRest, SleepsWhileNothingHappensAndWakesForAWindowThatOpens) {
     X11TestWindows desktop;
     for (int i = 0; i < 20; ++i) desktop.Create();
     desktop.Sync();
+    // A sanitizer's runtime starts a thread of its own with the process's first thread: let it
+    // start before counting.
+    std::thread([] {}).join();
+    std::this_thread::sleep_for(100ms);
     const std::map<std::string, long> before = ContextSwitches();
     StartedWatcher watching;
     watching.Settle();
