@@ -181,12 +181,10 @@ void Run(Session& session, const std::function<void()>& onChange) {
         if (GetMessageW(&message, nullptr, 0, 0) <= 0) return;  // WM_QUIT from Stop, or no queue
         // Take whatever else came meanwhile, so that a burst gives one report.
         do {
-            switch (message.message) {
-                case WM_QUIT: return;
-                case kMoveWatch: session.MoveWatch(); break;
-                case kOwnerEnded: session.OwnerEnded(message.wParam); break;
-                default: break;  // kReport: `pending` says it
-            }
+            // A report (kReport) is due already: `pending` says so.
+            if (message.message == WM_QUIT) return;
+            if (message.message == kMoveWatch) session.MoveWatch();
+            if (message.message == kOwnerEnded) session.OwnerEnded(message.wParam);
         } while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
         if (session.pending) {
             session.pending = false;

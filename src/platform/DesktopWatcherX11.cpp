@@ -27,11 +27,11 @@ using platform::WindowHandle;
 
 struct WatcherState {
     std::mutex mutex;
-    WindowHandle wanted = 0;        // guarded by mutex
-    WindowHandle inPlace = 0;       // guarded by mutex: the window whose watch the server has taken
-    bool desktopInPlace = false;    // guarded by mutex: every top-level window is followed
+    WindowHandle wanted = 0;         // guarded by mutex
+    WindowHandle inPlace = 0;        // guarded by mutex: the window whose watch the server has taken
+    bool desktopInPlace = false;     // guarded by mutex: every top-level window is followed
     platform::DesktopChangeLog log;  // guarded by mutex
-    int wakeFd = -1;                // tells the thread to look at `wanted` and whether it is stopped
+    int wakeFd = -1;                 // tells the thread to look at `wanted` and whether it is stopped
     StoppableWorker worker;
 
     void Wake() const {
@@ -200,7 +200,8 @@ private:
             case XCB_MAP_NOTIFY: {
                 const auto& notify = reinterpret_cast<const xcb_map_notify_event_t&>(event);
                 if (notify.override_redirect) return false;
-                if (notify.event == display.root) Follow(notify.window);  // made override-redirect, shown as not
+                // Followed already, unless it was made override-redirect and is shown as not.
+                if (notify.event == display.root) Follow(notify.window);
                 return Appeared();
             }
             case XCB_REPARENT_NOTIFY: {

@@ -139,7 +139,10 @@ TEST_F(Watcher, AnotherWindowGainingTheMarkerIsReportedByName) {
     const std::vector<std::pair<const char*, std::function<void(std::uintptr_t)>>> changes = {
         {"_NET_WM_NAME", [&](std::uintptr_t window) { desktop.SetNetWmName(window, "Zweite - Lumetra"); }},
         {"WM_NAME", [&](std::uintptr_t window) { desktop.SetWmName(window, "Second - Lumetra"); }},
-        {"WM_CLASS", [&](std::uintptr_t window) { desktop.SetWmClass(window, std::string("korvane\0KorvaneWindow\0", 22)); }},
+        {"WM_CLASS",
+         [&](std::uintptr_t window) {
+             desktop.SetWmClass(window, std::string("korvane\0KorvaneWindow\0", 22));
+         }},
     };
     for (const auto& [property, change] : changes) {
         const auto other = desktop.Create();
@@ -228,7 +231,8 @@ TEST_F(Watcher, AWindowRecreatedWithTheSameIdIsWatchedAgain) {
     watcher().WatchWindow(old);
     EXPECT_TRUE(watching->Reported()) << "created";
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!watcher().Watches(old) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    while (!watcher().Watches(old) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(watcher().Watches(old));
     watching->Settle();
     lumetra->SetTitle("Live - Lumetra");
@@ -300,7 +304,8 @@ std::map<std::string, long> ContextSwitches() {
         std::ifstream status(task.path() / "status");
         long total = 0;
         for (std::string line; std::getline(status, line);) {
-            if (line.find("ctxt_switches:") != std::string::npos) total += std::stol(line.substr(line.find(':') + 1));
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::stol(line.substr(line.find(':') + 1));
         }
         switches[task.path().filename().string()] = total;
     }

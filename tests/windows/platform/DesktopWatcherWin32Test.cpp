@@ -76,7 +76,8 @@ struct Watching {
     Reports reports;
     int seen = 0;
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
-    const std::unique_ptr<platform::DesktopWatcher> watcher = desktop->NewWatcher();  // stopped before `reports` goes
+    const std::unique_ptr<platform::DesktopWatcher> watcher =
+        desktop->NewWatcher();  // stopped before `reports` goes
 };
 
 TEST(DesktopWatcherWin32, VouchesForTheWatchedWindowAndReportsItsNewTitlesAsItsOwn) {
@@ -104,7 +105,8 @@ TEST(DesktopWatcherWin32, VouchesForTheWatchedWindowAndReportsItsNewTitlesAsItsO
         const int seen = watching.reports.Count();
         const auto asked = Clock::now();
         owner.SetTitle(lumetra, "Scene " + std::to_string(i) + " - Lumetra");
-        ASSERT_TRUE(watching.reports.ReachWithin(seen + 1, kArrival)) << "new title " << i << " was not reported";
+        ASSERT_TRUE(watching.reports.ReachWithin(seen + 1, kArrival))
+            << "new title " << i << " was not reported";
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
     }
     std::sort(milliseconds.begin(), milliseconds.end());
