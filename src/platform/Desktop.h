@@ -30,12 +30,39 @@ struct WindowText {
     std::string title;
 };
 
-// Learns of changes on the desktop as they happen, so that Lumetra's state can be read at once
-// instead of at the next sweep. It reports:
-// - the watched window (see WatchWindow) changed its title or class, or was destroyed or hidden;
-// - a top-level window was created or shown (it may be a Lumetra window).
-// It says nothing about what changed: the owner looks at the desktop again. A report may be
-// spurious, and the owner's sweep stays the safety net for whatever a backend cannot see.
+// What a watcher's reports were about, so that its owner looks only where something changed.
+struct DesktopChanges {
+    // Look at the whole desktop: the desktop-wide watch has just been put in place or has ended, a
+    // window appeared or was shown where the backend cannot name it, or more windows changed than
+    // the watcher keeps.
+    bool everything = false;
+    // The watched window (see WatchWindow) changed its title or class, ended or was hidden, or its
+    // close watch has just been put in place.
+    bool watchedWindow = false;
+    // Other top-level windows that appeared, were shown, or changed their title or class, each
+    // once, in the order first seen: any of them may be a Lumetra window now.
+    std::vector<WindowHandle> windows;
+};
+
+// Learns of changes on the desktop as they happen, so that a Lumetra window is found, and its
+// state read, at once instead of at the next sweep. It reports, whether a Lumetra window is known
+// or not:
+// - a top-level window was created or shown, or changed its title or class (it may be, or have
+//   just become, a Lumetra window: one that opens, or a second one that gains the title marker);
+// - the watched window (see WatchWindow) changed its title or class, or was destroyed or hidden,
+//   or its owner ended.
+// A report says only "look again"; TakeChanges says where. A report may be spurious. The backends
+// wait on the system's own events and have no clock: a desktop where nothing happens costs nothing.
+//
+// What a slow safety scan must still cover, since no report names it:
+// - a change of order between two windows that both match (one raised above the other);
+// - on X11, a window that comes to count as top-level without being created, shown or reparented
+//   among the root's children (a client moved from one frame to another, or made inside a frame),
+//   and a client whose frame had not yet marked it managed (WM_STATE) when the watch began;
+// - on Windows, a title set without the name-change event (Windows raises it for SetWindowText
+//   and WM_SETTEXT; Wine only when the window's owner raises it), the windows of this process,
+//   and events dropped because the watcher's queue was full;
+// - everything while WatchesDesktop is false.
 // Thread-safe; destroying it stops it.
 class DesktopWatcher {
 public:
@@ -43,10 +70,12 @@ public:
 
     // Starts watching on a thread of the watcher's own and calls `onChange` on that thread, with
     // none of the watcher's locks held, after changes. A burst of changes may give one call:
-    // a backend reports whatever piled up since its last call at once. `onChange` must not throw
-    // and must not call Stop. A started watcher is stopped first. Without a desktop the thread
-    // ends quietly; once the desktop has gone away, it ends after one last call, made when the
-    // watch is no longer in place. Throws std::system_error when the thread cannot be created.
+    // a backend reports whatever piled up since its last call at once. Once the desktop-wide watch
+    // is in place, `onChange` is called once (with `everything`), so that a window that appeared
+    // before it is not missed. `onChange` must not throw and must not call Stop. A started watcher
+    // is stopped first. Without a desktop the thread ends quietly; once the desktop has gone away,
+    // it ends after one last call, made when the watch is no longer in place. Throws
+    // std::system_error when the thread cannot be created.
     virtual void Start(std::function<void()> onChange) = 0;
 
     // Watches `window` closely from now on (0: none), in place of the one watched before.
@@ -61,6 +90,19 @@ public:
     // `onChange`; so a caller that counts the calls may trust what it read of the window after the
     // last one. False when unsure: the caller then reads the window again.
     virtual bool Watches(WindowHandle window) const = 0;
+
+    // True while the desktop-wide watch is in place on a live desktop: from before the call of
+    // `onChange` that follows Start (see there) until the watch ends. While it holds, every
+    // top-level window that appears, is shown, or changes its title or class is followed by a call
+    // of `onChange` and is in the next TakeChanges; so an owner that knows of no Lumetra window may
+    // rest until the next call, but for the slow safety scan (above). False when unsure.
+    virtual bool WatchesDesktop() const = 0;
+
+    // What the changes since the previous call were about; the record starts afresh. Any thread.
+    // A change recorded after a call is followed by a call of `onChange` that starts after it was
+    // recorded, so an owner that takes the changes when it is called misses none (a call may then
+    // find nothing new). The record is bounded: past its bound it says `everything`.
+    virtual DesktopChanges TakeChanges() = 0;
 
     // Returns once the watching thread has ended; no call of `onChange` starts afterwards.
     // A watcher never started, or already stopped, returns at once.

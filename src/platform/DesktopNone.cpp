@@ -14,6 +14,8 @@ public:
     void Start(std::function<void()>) override {}
     void WatchWindow(WindowHandle) override {}
     bool Watches(WindowHandle) const override { return false; }
+    bool WatchesDesktop() const override { return false; }
+    DesktopChanges TakeChanges() override { return {}; }
     void Stop() override {}
 };
 

@@ -173,6 +173,7 @@ TEST_F(DisplayLossX11, AWatcherEndsWithoutADisplayOrWhenItDies) {
         watcher->Start([&] { ++reports; });
         watcher->WatchWindow(0x200001);
         EXPECT_TRUE(WaitForThreads(idle, milliseconds(2000)));
+        EXPECT_FALSE(watcher->WatchesDesktop());
     }
 
     XvfbServer server;
@@ -182,23 +183,30 @@ TEST_F(DisplayLossX11, AWatcherEndsWithoutADisplayOrWhenItDies) {
     desktop.Sync();
     const std::unique_ptr<platform::DesktopWatcher> watcher = backend->NewWatcher();
     std::atomic<bool> watchedAtLastReport{false};
+    std::atomic<bool> desktopWatchedAtLastReport{false};
     watcher->Start([&] {
         watchedAtLastReport = watcher->Watches(window);
+        desktopWatchedAtLastReport = watcher->WatchesDesktop();
         ++reports;
     });
     watcher->WatchWindow(window);  // reported once the watch is in place
     const auto deadline = Clock::now() + milliseconds(5000);
-    while (reports == 0 && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
-    ASSERT_GT(reports, 0);
+    while (!watchedAtLastReport && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_TRUE(watchedAtLastReport);
     EXPECT_EQ(ThreadsOfThisProcess(), idle + 1);
     EXPECT_TRUE(watcher->Watches(window));
+    EXPECT_TRUE(watcher->WatchesDesktop());
 
     const int beforeDeath = reports;
     server.Kill();
     EXPECT_TRUE(WaitForThreads(idle, milliseconds(5000)));
-    EXPECT_FALSE(watcher->Watches(window));  // nobody would report a change any more
+    // Nobody would report a change any more, and the last report says so.
+    EXPECT_FALSE(watcher->Watches(window));
+    EXPECT_FALSE(watcher->WatchesDesktop());
     EXPECT_GT(reports, beforeDeath);
     EXPECT_FALSE(watchedAtLastReport);
+    EXPECT_FALSE(desktopWatchedAtLastReport);
+    EXPECT_TRUE(watcher->TakeChanges().everything);
     const int afterDeath = reports;
     watcher->WatchWindow(0x200001);
     const auto start = Clock::now();

@@ -38,11 +38,18 @@ void X11TestWindows::SetWmName(std::uintptr_t window, const std::string& latin1)
     x11::WriteBytesProperty(display.connection.get(), Id(window), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, latin1);
 }
 
+void X11TestWindows::SetStringProperty(std::uintptr_t window, const char* name, const std::string& bytes) {
+    const xcb_atom_t property = x11::InternAtoms(display.connection.get(), {name})[0];
+    x11::WriteBytesProperty(display.connection.get(), Id(window), property, XCB_ATOM_STRING, bytes);
+}
+
 void X11TestWindows::SetWmState(std::uintptr_t window) {
     const std::uint32_t normalState[2] = {1, XCB_WINDOW_NONE};
     xcb_change_property(display.connection.get(), XCB_PROP_MODE_REPLACE, Id(window), wmState, wmState, 32, 2,
                         normalState);
 }
+
+void X11TestWindows::Map(std::uintptr_t window) { xcb_map_window(display.connection.get(), Id(window)); }
 
 void X11TestWindows::Raise(std::uintptr_t window) {
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;

@@ -20,8 +20,11 @@ public:
     void SetWmClass(std::uintptr_t window, const std::string& value);
     void SetNetWmName(std::uintptr_t window, const std::string& utf8);
     void SetWmName(std::uintptr_t window, const std::string& latin1);
+    // Any other property, as 8-bit values of type STRING.
+    void SetStringProperty(std::uintptr_t window, const char* name, const std::string& bytes);
     // What a window manager puts on the application windows it manages.
     void SetWmState(std::uintptr_t window);
+    void Map(std::uintptr_t window);
     void Raise(std::uintptr_t window);
     // Moves a window (anybody's) into `parent`, as a reparenting window manager does with a frame.
     void Reparent(std::uintptr_t window, std::uintptr_t parent);

@@ -28,6 +28,16 @@ public:
         return desktop.watchIsTrusted && window != 0 && window == desktop.watchedWindow;
     }
 
+    bool WatchesDesktop() const override {
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        return desktop.desktopWatchIsTrusted;
+    }
+
+    platform::DesktopChanges TakeChanges() override {
+        std::lock_guard<std::mutex> lock(desktop.mutex);
+        return desktop.changeLog.Take();
+    }
+
     void Stop() override {
         {
             std::lock_guard<std::mutex> lock(desktop.mutex);
@@ -91,6 +101,24 @@ int FakeDesktop::TitleReadCount() {
 }
 
 void FakeDesktop::FireDesktopChanges(int times) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changeLog.Everything();
+    }
+    CallWatchers(times);
+}
+
+void FakeDesktop::FireChanges(const platform::DesktopChanges& changes) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (changes.everything) changeLog.Everything();
+        if (changes.watchedWindow) changeLog.WatchedWindow();
+        for (platform::WindowHandle window : changes.windows) changeLog.Window(window);
+    }
+    CallWatchers(1);
+}
+
+void FakeDesktop::CallWatchers(int times) {
     std::vector<std::shared_ptr<Hook>> started;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -107,6 +135,11 @@ void FakeDesktop::FireDesktopChanges(int times) {
 void FakeDesktop::TrustWatch(bool trusted) {
     std::lock_guard<std::mutex> lock(mutex);
     watchIsTrusted = trusted;
+}
+
+void FakeDesktop::TrustDesktopWatch(bool trusted) {
+    std::lock_guard<std::mutex> lock(mutex);
+    desktopWatchIsTrusted = trusted;
 }
 
 int FakeDesktop::StartedWatchers() {

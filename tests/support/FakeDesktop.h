@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/DesktopChangeLog.h"
 
 class FakeDesktop final : public platform::Desktop {
 public:
@@ -49,8 +50,12 @@ public:
     int TitleReadCount();
 
     // Plays the desktop changing `times` times in a row: each started watcher's callback is called
-    // that often, on the calling thread. A watcher's Stop waits for a call in progress.
+    // that often, on the calling thread, and TakeChanges says `everything`. A watcher's Stop waits
+    // for a call in progress.
     void FireDesktopChanges(int times = 1);
+    // Plays one report of just these changes: TakeChanges gives them (merged with those not yet
+    // taken, as a watcher's record does), then each started watcher's callback is called once.
+    void FireChanges(const platform::DesktopChanges& changes);
     // How many watchers are started and not stopped.
     int StartedWatchers();
     // The window the last WatchWindow named, of any watcher (0 when none).
@@ -58,6 +63,8 @@ public:
     // Whether watchers claim their watch is in place (Watches) for that window; false at first, as a
     // test that changes titles without firing changes needs.
     void TrustWatch(bool trusted);
+    // Whether watchers claim their desktop-wide watch is in place (WatchesDesktop); false at first.
+    void TrustDesktopWatch(bool trusted);
 
     std::vector<platform::TopLevelWindow> ListTopLevelWindows() override;
     std::string GetWindowTitle(platform::WindowHandle window) override;
@@ -75,6 +82,8 @@ public:
 private:
     friend class FakeWatcher;
 
+    void CallWatchers(int times);
+
     std::mutex mutex;
     std::condition_variable unhung;
     std::vector<Window> windows;
@@ -86,5 +95,7 @@ private:
     int titleReads = 0;
     platform::WindowHandle watchedWindow = 0;
     bool watchIsTrusted = false;
+    bool desktopWatchIsTrusted = false;
+    platform::DesktopChangeLog changeLog;  // shared by every watcher of this desktop
     std::vector<std::shared_ptr<Hook>> hooks;
 };

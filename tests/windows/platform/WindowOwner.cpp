@@ -40,14 +40,15 @@ std::string RunCommand(const std::string& line) {
     words >> command;
     std::string rest;
     std::getline(words >> std::ws, rest);
-    if (command == "create") {
+    if (command == "create" || command == "hidden") {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kClassName;
         RegisterClassW(&windowClass);  // the second time: already there
-        HWND window = CreateWindowExW(0, kClassName, Widen(rest).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                      0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const DWORD style = WS_OVERLAPPEDWINDOW | (command == "create" ? WS_VISIBLE : 0);
+        HWND window = CreateWindowExW(0, kClassName, Widen(rest).c_str(), style, 0, 0, 200, 100, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
         if (window == nullptr) ThrowLastError("CreateWindowExW");
         return std::to_string(reinterpret_cast<std::uintptr_t>(window));
     }
@@ -59,6 +60,12 @@ std::string RunCommand(const std::string& line) {
             ThrowLastError("SetWindowTextW");
         }
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_WINDOW, CHILDID_SELF);
+        return "";
+    }
+    if (command == "show") {
+        ShowWindow(window, SW_SHOWNA);
+        // Windows raises this itself; Wine 8 does not.
+        NotifyWinEvent(EVENT_OBJECT_SHOW, window, OBJID_WINDOW, CHILDID_SELF);
         return "";
     }
     if (command == "destroy") {
@@ -107,15 +114,22 @@ WindowOwner::~WindowOwner() {
     CloseHandle(fromChild);
 }
 
-platform::WindowHandle WindowOwner::Create(const std::string& utf8Title) {
-    return std::stoull(Ask("create " + utf8Title));
+platform::WindowHandle WindowOwner::Create(const std::string& utf8Title, bool visible) {
+    return std::stoull(Ask((visible ? "create " : "hidden ") + utf8Title));
 }
+
+void WindowOwner::Show(platform::WindowHandle window) { Ask("show " + std::to_string(window)); }
 
 void WindowOwner::SetTitle(platform::WindowHandle window, const std::string& utf8Title) {
     Ask("title " + std::to_string(window) + " " + utf8Title);
 }
 
 void WindowOwner::Destroy(platform::WindowHandle window) { Ask("destroy " + std::to_string(window)); }
+
+void WindowOwner::Kill() {
+    if (!TerminateProcess(process.hProcess, 1)) ThrowLastError("TerminateProcess");
+    WaitForSingleObject(process.hProcess, INFINITE);
+}
 
 std::string WindowOwner::Ask(const std::string& line) {
     const std::string request = line + "\n";

@@ -20,12 +20,16 @@ public:
     WindowOwner(const WindowOwner&) = delete;
     WindowOwner& operator=(const WindowOwner&) = delete;
 
-    // A shown window of Lumetra's class.
-    platform::WindowHandle Create(const std::string& utf8Title);
+    // A window of Lumetra's class, shown or hidden.
+    platform::WindowHandle Create(const std::string& utf8Title, bool visible = true);
+    // Shows the window and raises the event that says so, as Windows does by itself.
+    void Show(platform::WindowHandle window);
     // Sets the title and raises the name-change event, as Windows does by itself.
     void SetTitle(platform::WindowHandle window, const std::string& utf8Title);
     // Raises the destruction event, as Windows does by itself, and destroys the window.
     void Destroy(platform::WindowHandle window);
+    // Ends the process at once, as a crash would: its windows go without a word.
+    void Kill();
 
 private:
     std::string Ask(const std::string& line);
