@@ -39,6 +39,10 @@ bool ParseAppTitle(const std::string& title, AppWindowInfo& info) {
     return true;
 }
 
+bool IsAppWindow(const platform::WindowText& text) {
+    return text.className == kAppWindowClass && text.title.find(kAppTitleMarker) != std::string::npos;
+}
+
 AppWindowInfo ScanAppWindow(platform::Desktop& desktop) {
     AppWindowInfo info;
     for (const platform::TopLevelWindow& window : desktop.ListTopLevelWindows()) {
@@ -51,13 +55,13 @@ AppWindowInfo ScanAppWindow(platform::Desktop& desktop) {
     return info;
 }
 
-AppWindowInfo AppWindowMemory::Look(Clock::time_point now,
-                                    const std::function<bool(platform::WindowHandle)>& unchanged) {
+AppWindowInfo AppWindowMemory::Look(Clock::time_point now, const std::function<bool(platform::WindowHandle)>& unchanged,
+                                    bool fullScan) {
     platform::WindowHandle known;
     AppWindowInfo kept;
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        const bool fresh = scanned && now - lastFullScan < fullScanEvery;
+        const bool fresh = !fullScan && scanned && now - lastFullScan < fullScanEvery;
         known = fresh ? window : 0;
         if (known != 0 && unchanged && lastRead.window == known) kept = lastRead;
     }

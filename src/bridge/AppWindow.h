@@ -17,6 +17,9 @@ inline constexpr const char* kAppTitleMarker = " - Lumetra";
 // `info` alone, when the title has no marker.
 bool ParseAppTitle(const std::string& title, AppWindowInfo& info);
 
+// Whether a window of this class and title is a Lumetra window.
+bool IsAppWindow(const platform::WindowText& text);
+
 // One fresh look at the desktop: the first window with Lumetra's class and title marker, in the
 // desktop's order. Only the titles of windows with Lumetra's class are read.
 AppWindowInfo ScanAppWindow(platform::Desktop& desktop);
@@ -42,8 +45,11 @@ public:
     // last stands for a new read, as it was parsed then: the look asks the desktop nothing, and
     // the title is neither parsed nor its output names echoed again. Only one thread may pass it:
     // the state kept is that thread's reads (full scans included), in order.
+    //
+    // `fullScan` makes it a full scan whatever is remembered (a watcher named a new Lumetra
+    // window, which may come before the remembered one).
     AppWindowInfo Look(Clock::time_point now = Clock::now(),
-                       const std::function<bool(platform::WindowHandle)>& unchanged = nullptr);
+                       const std::function<bool(platform::WindowHandle)>& unchanged = nullptr, bool fullScan = false);
 
     platform::WindowHandle Remembered() const;
 

@@ -33,15 +33,14 @@ LumetraReader::~LumetraReader() { Stop(); }
 
 LumetraState LumetraReader::Start(Sink onState) {
     sink = std::move(onState);
-    const LumetraState first = LookOnce();
+    const LumetraState first = *LookOnce(true);
     worker.Start([this] { Work(); });
     if (watcher) {
         try {
             watcher->Start([this] {
                 {
                     StoppableWorker::Lock lock = worker.Hold();
-                    ++watcherReports;
-                    lookAsked = true;
+                    reported = true;
                 }
                 worker.Wake();
             });
@@ -84,19 +83,20 @@ std::uintptr_t LumetraReader::Window() {
 
 bool LumetraReader::WaitIdle(std::chrono::milliseconds bound) {
     StoppableWorker::Lock lock = worker.Hold();
-    return idleChanged.wait_for(lock, bound, [&] { return !lookAsked && !looking; });
+    return idleChanged.wait_for(lock, bound, [&] { return !lookAsked && !reported && !looking; });
 }
 
 void LumetraReader::Work() {
     StoppableWorker::Lock lock = worker.Hold();
-    while (worker.Wait(lock, [&] { return lookAsked; })) {
+    while (worker.Wait(lock, [&] { return lookAsked || reported; })) {
+        const bool asked = lookAsked;
         lookAsked = false;
+        reported = false;
         looking = true;
         lock.unlock();
         // The next look tries again; the log hears of each new failure once.
         try {
-            LumetraState state = LookOnce();
-            sink(std::move(state));
+            if (std::optional<LumetraState> state = LookOnce(asked)) sink(std::move(*state));
             lookFailure.Succeeded();
         } catch (const std::exception& error) {
             lookFailure.Failed(error.what());
@@ -105,34 +105,50 @@ void LumetraReader::Work() {
         }
         lock.lock();
         looking = false;
-        if (!lookAsked) idleChanged.notify_all();
+        if (!lookAsked && !reported) idleChanged.notify_all();
     }
     looking = false;
     idleChanged.notify_all();
 }
 
-LumetraState LumetraReader::LookOnce() {
+std::optional<LumetraState> LumetraReader::LookOnce(bool asked) {
     LumetraState state;
-    std::uint64_t reports;
     {
         StoppableWorker::Lock lock = worker.Hold();
-        reports = watcherReports;
         state.lists = lists;
         state.listAnswers = listAnswers;
     }
+    // What the watcher's reports were about since the last look. A window it names that is a
+    // Lumetra window other than the remembered one may come before it in the desktop's order: a
+    // full scan decides which one counts.
+    platform::DesktopChanges changes;
+    if (watcher) {
+        changes = watcher->TakeChanges();
+    } else {
+        changes.everything = true;
+    }
+    const platform::WindowHandle remembered = memory.Remembered();
+    bool fullScan = changes.everything;
+    for (const platform::WindowHandle window : changes.windows) {
+        if (fullScan) break;
+        fullScan = window != remembered && IsAppWindow(desktop.GetWindowClassAndTitle(window));
+    }
+    // Reports that concern neither the watched window nor a new Lumetra window change nothing a
+    // look would find: the desktop is not asked again for them (a closed Lumetra costs nothing).
+    if (!asked && !fullScan && !changes.watchedWindow) return std::nullopt;
     // While the watcher vouches that the window has not changed since the last look, that look
     // stands and the desktop is not asked at all.
-    const bool quiet = reports == reportsAtLastLook;
-    reportsAtLastLook = reports;
-    state.app = memory.Look(AppWindowMemory::Clock::now(), [&](platform::WindowHandle known) {
-        return quiet && watcher && watcher->Watches(known);
-    });
+    const bool quiet = !changes.everything && !changes.watchedWindow;
+    state.app = memory.Look(
+        AppWindowMemory::Clock::now(),
+        [&](platform::WindowHandle known) { return quiet && watcher && watcher->Watches(known); }, fullScan);
     if (watcher) watcher->WatchWindow(state.app.window);
     if (state.Running()) {
         ReadTitleWithListedNames(state.app.title, FindList(state.lists, kSceneList),
                                  FindList(state.lists, kOutputList), state.app);
     }
-    state.watched = state.Running() && watcher && watcher->Watches(state.app.window);
+    // Lumetra's window, or while none is open the whole desktop: every change will bring a look.
+    state.watched = watcher && (state.Running() ? watcher->Watches(state.app.window) : watcher->WatchesDesktop());
     const bool changed = !SameRead(state.app, last.app) || state.lists != last.lists;
     state.version = last.version + (changed ? 1 : 0);
     last = state;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "bridge/AppWindow.h"
 #include "bridge/LumetraState.h"
@@ -32,7 +33,8 @@ public:
     // thread cannot be created; a watcher that cannot be had is logged and done without.
     LumetraState Start(Sink sink);
 
-    // Asks for a look: any thread, never waits. Asked for again while one waits, it makes one look.
+    // Asks for a look: the remembered window's title (a full scan when none is remembered, or every
+    // Timing::fullScan). Any thread, never waits. Asked for again while one waits, it makes one look.
     void Look();
 
     // Keeps the lists an answer of Lumetra gives, and looks again so that the title is read against
@@ -51,8 +53,9 @@ public:
 private:
     void Work();
     // One look at the desktop, read against the lists; on the reader's thread (or Start's caller
-    // before it runs).
-    LumetraState LookOnce();
+    // before it runs). `asked`: by Look or new lists, not only by the watcher's reports, which say
+    // where to look: nothing when they name no window that concerns Lumetra.
+    std::optional<LumetraState> LookOnce(bool asked);
 
     platform::Desktop& desktop;
     const Timing timing;
@@ -62,15 +65,14 @@ private:
 
     // Guarded by the worker's lock.
     bool lookAsked = false;
+    bool reported = false;  // the watcher reported changes since the last look
     bool looking = false;
-    std::uint64_t watcherReports = 0;
     ObjectLists lists;
     std::uint64_t listAnswers = 0;
     std::uintptr_t window = 0;
     std::condition_variable idleChanged;
 
     // The reading thread's own.
-    std::uint64_t reportsAtLastLook = 0;
     LumetraState last;
     bool lumetraFound = false;  // what the log was last told
     RepeatingFailure lookFailure{"reading Lumetra's window"};

@@ -9,8 +9,9 @@ struct Timing {
 
     // How often the reader is asked to look at Lumetra's window; a key is sent what changed for it.
     ms sweep{250};
-    // The sweep's pace while the desktop watcher vouches for Lumetra's window: its changes bring a
-    // look at once, and the sweep only keeps the full scans going.
+    // The sweep's pace while the desktop watcher vouches for Lumetra's window, or, while Lumetra is
+    // closed, for the whole desktop: their changes bring a look at once, and the sweep is only the
+    // safety scan for what no report names (a change of order between two Lumetra windows, say).
     ms quietSweep{5000};
     // A press shows its state before Lumetra has acted on it: the title is read again this long
     // after at the latest, to set the key right if Lumetra never does.

@@ -85,5 +85,51 @@ TEST_F(PluginTest, TheSweepsPaceFollowsTheWatchAndStatesAreResentNowAndThen) {
     EXPECT_EQ(LastState("s"), 1);
 }
 
+// While Lumetra is closed and the watcher follows the whole desktop, the sweep rests: a safety scan
+// every 5 s. A report that names no Lumetra window costs no look at the desktop; a window that
+// opens, or gains Lumetra's marker, lights its keys at once.
+TEST_F(PluginTest, AClosedLumetraCostsNothingAndIsFoundAtOnce) {
+    ShowLumetra("");
+    plugin->WillAppear(kScene, "s", Settings("Intro"), "dev");
+    desktop.TrustDesktopWatch(true);
+    desktop.FireDesktopChanges();  // the desktop-wide watch is in place
+    Run();
+    const int scans = desktop.EnumerationCount();
+    const int reads = desktop.TitleReadCount();
+    Advance(10s);
+    EXPECT_EQ(desktop.EnumerationCount() - scans, 2);
+
+    desktop.SetWindows({{0x100, "OtherWindow", "Editor - notes"}});
+    desktop.FireChanges({false, false, {0x100}});
+    Run();
+    EXPECT_EQ(desktop.EnumerationCount() - scans, 2) << "a window that is not Lumetra's is read, not scanned for";
+    EXPECT_EQ(LastTitle("s"), "Intro\nclosed");
+
+    desktop.SetWindows({{0x100, "OtherWindow", "Editor - notes"}, {0x300, "KorvaneWindow", "Intro - Lumetra"}});
+    desktop.FireChanges({false, false, {0x300}});
+    Run();
+    EXPECT_EQ(LastState("s"), 1);
+    EXPECT_EQ(LastTitle("s"), "Intro");
+    EXPECT_GT(desktop.TitleReadCount(), reads);
+}
+
+// A second Lumetra window that gains (or regains) its marker before the followed one in the
+// desktop's order is followed at once, as a full scan would find it, not at the next full scan.
+TEST_F(PluginTest, ASecondLumetraWindowGainingItsMarkerIsFollowedAtOnce) {
+    desktop.TrustWatch(true);
+    desktop.TrustDesktopWatch(true);
+    desktop.SetWindows({{0x100, "KorvaneWindow", "Paused"}, {0x200, "KorvaneWindow", "Live - Lumetra"}});
+    desktop.FireDesktopChanges();
+    Run();
+    plugin->WillAppear(kScene, "intro", Settings("Intro"), "dev");
+    plugin->WillAppear(kScene, "live", Settings("Live"), "dev");
+    ASSERT_EQ(LastState("live"), 1);
+    desktop.SetWindows({{0x100, "KorvaneWindow", "Intro - Lumetra"}, {0x200, "KorvaneWindow", "Live - Lumetra"}});
+    desktop.FireChanges({false, false, {0x100}});
+    Run();
+    EXPECT_EQ(LastState("intro"), 1);
+    EXPECT_EQ(LastState("live"), 0);
+}
+
 }  // namespace
 }  // namespace plugin_test
