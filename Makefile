@@ -18,7 +18,10 @@ check: deps
 test: deps
 	@scripts/run-tests.sh
 
-demo: build
+# Builds only what the demo runs, the plugin and the Lumetra stand-in (the simulator installs its
+# packages itself), not every suite: CONTRIBUTING.md gives the time to its first narration.
+demo: deps
+	@cmake --preset plain >/dev/null && cmake --build --preset plain --target lumetra-plugin lumetra-sim
 	@scripts/demo.sh
 
 # From a clean checkout: dist/com.korvane.lumetra-<version>.streamDeckPlugin, dist/SHA256SUMS and

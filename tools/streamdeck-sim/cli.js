@@ -21,7 +21,7 @@ import { startWebView } from './web/WebView.js';
 
 const USAGE = `usage: cli.js [--plugin EXE] [--bundle DIR] [--conformance NAME] [--scenario FILE]
               [--profile FILE] [--lumetra-sim EXE] [--collection FILE] [--narrate] [--interactive]
-              [--record FILE]
+              [--language CODE] [--record FILE]
   --plugin EXE        the plugin's executable (default: what the manifest's CodePath names, a
                       Node.js plugin's code started with node, in the plugin's folder)
   --conformance NAME  judge the plugin's messages also by its own promises: "lumetra" (the exact
@@ -37,7 +37,13 @@ const USAGE = `usage: cli.js [--plugin EXE] [--bundle DIR] [--conformance NAME] 
   --narrate           pace the scenario for a watching person
   --interactive       afterwards, let a person press keys (only when standard input is a terminal);
                       without --scenario the stand-in and the plugin are started first
+  --language CODE     the application's language, which the plugin and every inspector are told:
+                      de, en (the default), es, fr, ja, ko, zh_CN, zh_TW, or any other code of that
+                      form (the plugin speaks English for it)
   --record FILE       write the whole record of messages to FILE at the end`;
+
+// As the application names its languages: "ja", "zh_CN".
+const LANGUAGE_CODE = /^[a-z]{2}(_[A-Z]{2})?$/;
 
 function parseCommandLine() {
     const { values } = parseArgs({
@@ -52,6 +58,7 @@ function parseCommandLine() {
             narrate: { type: 'boolean', default: false },
             interactive: { type: 'boolean', default: false },
             record: { type: 'string' },
+            language: { type: 'string' },
             help: { type: 'boolean', default: false },
         },
     });
@@ -60,6 +67,10 @@ function parseCommandLine() {
         process.exit(0);
     }
     values.scenario ??= [];
+    if (values.language !== undefined && !LANGUAGE_CODE.test(values.language)) {
+        console.error(`--language: "${values.language}" is not a language code such as ja or zh_CN\n\n${USAGE}`);
+        process.exit(2);
+    }
     if (values.scenario.length === 0 && !values.interactive) {
         console.error(USAGE);
         process.exit(2);
@@ -106,6 +117,7 @@ async function main() {
         device: profile.device,
         bundleDir,
     });
+    if (options.language) session.app.setLanguage(options.language);
     const stop = async (signal) => {
         console.error(`\n${signal}: stopping`);
         await session.finish().catch(() => {});

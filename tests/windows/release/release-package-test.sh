@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What make release packs, from this build: one package named with the version, its checksum,
 # no logs even though the build's bundle folder has them (the Wine tests run the plugin from
-# it), the executable's version resource as the packed manifest says, and release notes for the
-# version in CHANGELOG.md.
+# it), LICENSE and the build's third-party notices beside the executable, the executable's
+# version resource as the packed manifest says, and release notes for the version in CHANGELOG.md.
 # usage: release-package-test.sh WINDOWS_BUILD_FOLDER
 set -euo pipefail
 build=$(realpath "$1")
@@ -26,9 +26,9 @@ package=$uuid-$version.streamDeckPlugin
 }
 (cd "$work/dist" && sha256sum --check --strict SHA256SUMS)
 
-# Exactly the bundle's files as git has them, and the executable.
-(cd "$root" && git ls-files -- "package/$uuid.sdPlugin" | sed "s|^package/||"; echo "$uuid.sdPlugin/lumetra-plugin.exe") |
-    sort >"$work/expected"
+# Exactly the bundle's files as git has them, the executable and the licences.
+(cd "$root" && git ls-files -- "package/$uuid.sdPlugin" | sed "s|^package/||"
+    printf "$uuid.sdPlugin/%s\n" lumetra-plugin.exe LICENSE THIRD-PARTY-NOTICES.txt) | sort >"$work/expected"
 unzip -Z1 "$work/dist/$package" | grep -v '/$' | sort >"$work/packed"
 if ! diff -u "$work/expected" "$work/packed"; then
     echo "FAIL: the package does not hold exactly the bundle's files (- missing, + not the bundle's)"
@@ -39,6 +39,12 @@ if unzip -Z1 "$work/dist/$package" | grep -iE 'logs/|\.log$'; then
     exit 1
 fi
 unzip -q "$work/dist/$package" -d "$work/unpacked"
+for file in LICENSE:"$root/LICENSE" THIRD-PARTY-NOTICES.txt:"$build/THIRD-PARTY-NOTICES.txt"; do
+    cmp -s "$work/unpacked/$uuid.sdPlugin/${file%%:*}" "${file#*:}" || {
+        echo "FAIL: the packed ${file%%:*} is not ${file#*:}"
+        exit 1
+    }
+done
 "$root/scripts/check-version-resource.sh" "$work/unpacked/$uuid.sdPlugin/lumetra-plugin.exe" \
     "$work/unpacked/$uuid.sdPlugin/manifest.json" "$root/LICENSE"
 "$root/scripts/release-notes.sh" "$version" >/dev/null

@@ -3,7 +3,10 @@
 // dials beneath, each with what its segment of the touch strip shows (title, then value).
 
 const CELL_WIDTH = 16;
-const TITLE_LINES = 2;
+// As many as a key shows: a two-word name with "closed" beneath takes all three.
+const TITLE_LINES = 3;
+// A dial's cell: its strip's title and value, and its status.
+const DIAL_LINES = 3;
 export const ALERT_SHOWN_MS = 2000;
 
 function fit(text, width) {
@@ -45,7 +48,7 @@ function cellLines(key, now, selected) {
 
 function dialLines(dial, now) {
     const inner = CELL_WIDTH - 2;
-    if (!dial) return [`╭${'╌'.repeat(inner)}╮`, ...Array(TITLE_LINES + 1).fill(`┆${' '.repeat(inner)}┆`), `╰${'╌'.repeat(inner)}╯`];
+    if (!dial) return [`╭${'╌'.repeat(inner)}╮`, ...Array(DIAL_LINES).fill(`┆${' '.repeat(inner)}┆`), `╰${'╌'.repeat(inner)}╯`];
     const strip = dial.strip();
     const text = (value) => (value === undefined ? '' : String(value));
     const alert = flashMark(dial, now);

@@ -54,6 +54,15 @@ test('a scenario whose expectations hold exits 0 and prints its latencies', () =
     assert.match(run.stdout, /PASSED/);
 });
 
+test('--language tells the plugin the application\'s language; a word that is no language code is refused', () => {
+    const run = runCli(['--language', 'ja', '--scenario', fixture('fake-language.scenario')], { FAKE_TITLE_LANGUAGE: '1' });
+    assert.equal(run.status, 0, run.stdout + run.stderr);
+
+    const wrong = runCli(['--language', 'Japanese', '--scenario', fixture('fake-language.scenario')]);
+    assert.equal(wrong.status, 2);
+    assert.match(wrong.stderr, /--language: "Japanese" is not a language code such as ja or zh_CN/);
+});
+
 test('dial steps turn, push and tap a Stream Deck + dial, and expectations read its strip and its feedback', () => {
     const run = runCli(['--bundle', fixture('bundle'), '--scenario', fixture('fake-dials.scenario')]);
     assert.equal(run.status, 0, run.stdout + run.stderr);
