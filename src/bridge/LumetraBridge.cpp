@@ -10,6 +10,11 @@
 
 namespace {
 
+void RemoveScriptFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
 std::unique_ptr<platform::DesktopWatcher> NewWatcher(platform::Desktop& desktop) {
     try {
         return desktop.NewWatcher();
@@ -38,6 +43,11 @@ LumetraBridge::~LumetraBridge() { Stop(); }
 void LumetraBridge::Stop() {
     if (watcher) watcher->Stop();
     worker.Stop();
+    {
+        // FinishPresses may look from another thread.
+        const StoppableWorker::Lock lock = worker.Hold();
+        outcomes.Drop();
+    }
     // The worker is gone: its answer files that have come go too.
     for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
     givenUp.clear();
@@ -96,8 +106,8 @@ bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
     for (;;) {
         {
             StoppableWorker::Lock lock = worker.Hold();
-            if (worker.Stopped(lock)) return !queue.HasPresses();
-            if (!busy && !queue.HasPresses()) return true;
+            if (worker.Stopped(lock)) return !queue.HasPresses() && outcomes.Empty();
+            if (!busy && !queue.HasPresses() && outcomes.Empty()) return true;
         }
         if (Clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -106,7 +116,7 @@ bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
 
 bool LumetraBridge::Idle() {
     StoppableWorker::Lock lock = worker.Hold();
-    return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters();
+    return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters() && outcomes.Empty();
 }
 
 void LumetraBridge::Work() {
@@ -120,6 +130,7 @@ void LumetraBridge::Work() {
     lock.lock();
     busy = false;
     while (!worker.Stopped(lock)) {
+        TellOutcomes(lock);
         const Clock::time_point now = Clock::now();
         // The answer is looked for between presses, never ahead of one.
         if (exchange && !queue.HasPresses()) {
@@ -154,7 +165,7 @@ void LumetraBridge::Work() {
 
         WorkQueue::Step step = queue.Next(now, timing.pressBound, exchange.has_value());
         if (step.kind == WorkQueue::Step::Nothing) {
-            if (exchange) {
+            if (exchange || !outcomes.Empty()) {
                 worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
             } else if (!givenUp.empty()) {
                 // Nobody waits for a list: an answer that comes for an exchange given up is only
@@ -181,44 +192,67 @@ void LumetraBridge::Work() {
             lock.lock();
             exchange = std::move(started);
         } else {
-            const Delivery delivery =
-                step.kind == WorkQueue::Step::Press ? HandOver(step.press) : Delivery::TooLate;
-            try {
-                if (step.press.onDone) step.press.onDone(delivery);
-            } catch (const std::exception& error) {
-                // The next press goes on regardless.
-                plugin_log::Warning(std::string("a press's outcome was not handled: ") + error.what());
-            } catch (...) {
-                plugin_log::Warning("a press's outcome was not handled: unknown exception");
-            }
+            const HandedOver handedOver =
+                step.kind == WorkQueue::Step::Press ? HandOver(step.press) : HandedOver{Delivery::TooLate, {}, {}};
             lock.lock();
+            // Told between steps once Lumetra has run it, so that the wait holds up no later press.
+            if (handedOver.delivery == Delivery::Taken) {
+                outcomes.AddAnnounced(std::move(step.press), handedOver.scriptFile, handedOver.runBy);
+            } else {
+                outcomes.AddKnown(std::move(step.press), handedOver.delivery);
+            }
         }
         busy = false;
     }
+    // The outcome of a hand-over finished while stopping is still told.
+    TellOutcomes(lock);
 }
 
-Delivery LumetraBridge::HandOver(const PressJob& press) {
-    if (press.window == 0) return Delivery::NoLumetra;
+void LumetraBridge::TellOutcomes(StoppableWorker::Lock& lock) {
+    std::vector<PressOutcomes::Outcome> known = outcomes.TakeKnown(Clock::now());
+    if (known.empty()) return;
+    busy = true;
+    lock.unlock();
+    for (PressOutcomes::Outcome& outcome : known) {
+        try {
+            if (outcome.press.onDone) outcome.press.onDone(outcome.delivery);
+        } catch (const std::exception& error) {
+            // The next press goes on regardless.
+            plugin_log::Warning(std::string("a press's outcome was not handled: ") + error.what());
+        } catch (...) {
+            plugin_log::Warning("a press's outcome was not handled: unknown exception");
+        }
+    }
+    lock.lock();
+    busy = false;
+}
+
+LumetraBridge::HandedOver LumetraBridge::HandOver(const PressJob& press) {
+    if (press.window == 0) return {Delivery::NoLumetra, {}, {}};
+    std::optional<std::filesystem::path> scriptFile;
     try {
         const std::string script =
             ReplacePlaceholders(LoadScriptTemplate(pluginFolder, press.templateName), press.values);
-        if (script.empty()) return Delivery::NoScript;
-        const std::optional<std::filesystem::path> scriptFile = files.Write(script);
-        if (!scriptFile) return Delivery::NotWritten;
+        if (script.empty()) return {Delivery::NoScript, {}, {}};
+        scriptFile = files.Write(script);
+        if (!scriptFile) return {Delivery::NotWritten, {}, {}};
         // Whatever the press has left of its bound, counted once the file is written (that may
         // take a while): it must not be taken after it has alerted.
         const auto bound = press.bound.count() > 0 ? press.bound : timing.pressBound;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + bound - Clock::now());
+        const Clock::time_point end = press.madeAt + bound;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left <= std::chrono::milliseconds(0)) {
-            std::error_code ignored;
-            std::filesystem::remove(*scriptFile, ignored);
-            return Delivery::TooLate;
+            RemoveScriptFile(*scriptFile);
+            return {Delivery::TooLate, {}, {}};
         }
-        return AnnounceScriptFile(desktop, press.window, *scriptFile, left);
+        const Delivery delivery = AnnounceScriptFile(desktop, press.window, *scriptFile, left);
+        if (delivery != Delivery::Taken) return {delivery, {}, {}};
+        return {Delivery::Taken, *scriptFile, std::min(Clock::now() + timing.scriptTaken, end)};
     } catch (const std::exception& error) {
         // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
-        plugin_log::Warning(std::string("script file not written: ") + error.what());
-        return Delivery::NotWritten;
+        if (scriptFile) RemoveScriptFile(*scriptFile);
+        plugin_log::Warning(std::string("press not handed over: ") + error.what());
+        return {Delivery::NotWritten, {}, {}};
     }
 }
 

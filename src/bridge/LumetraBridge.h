@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bridge/AppWindow.h"
+#include "bridge/PressOutcomes.h"
 #include "bridge/ScriptFiles.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/WorkQueue.h"
@@ -54,7 +55,9 @@ public:
     void WatchDesktop(std::function<void()> onChange);
 
     // Queues a press for the worker; presses reach Lumetra in the order they were queued, ahead
-    // of object-list exchanges. Any thread; never waits.
+    // of object-list exchanges. Its outcome is Taken only once Lumetra has run the script (its
+    // file is gone, within Timing::scriptTaken); outcomes come in the order the presses were
+    // queued. Any thread; never waits.
     void Press(PressJob press);
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
@@ -64,15 +67,16 @@ public:
     // scripts would otherwise gather one every few seconds.
     void RequestObjectLists(std::string name, ListAnswer onAnswer, bool background = false);
 
-    // Waits, at most `bound`, until every press queued so far has been handed over or given up;
-    // says whether they all were. For the end, so that last releases go out before Stop.
+    // Waits, at most `bound`, until every press queued so far has its outcome; says whether they
+    // all have. For the end, so that last releases reach Lumetra before Stop.
     bool FinishPresses(std::chrono::milliseconds bound);
 
     // Nothing queued, under way or awaiting an answer (tests and shut-down look at this).
     bool Idle();
 
     // Ends the watcher and the worker; a hand-over under way is finished first (at most its
-    // bound). What is still queued is dropped without a call. Idempotent.
+    // bound). What is still queued, and presses still waiting for Lumetra to run them, are
+    // dropped without a call; their script files are removed. Idempotent.
     void Stop();
 
     // For tests: the script file counter.
@@ -88,8 +92,17 @@ private:
         Clock::time_point forgetAt;
     };
 
+    // What a press's hand-over came to; `scriptFile` is Lumetra's to run when `delivery` is Taken.
+    struct HandedOver {
+        Delivery delivery;
+        std::filesystem::path scriptFile;
+        Clock::time_point runBy;
+    };
+
     void Work();
-    Delivery HandOver(const PressJob& press);
+    HandedOver HandOver(const PressJob& press);
+    // Tells the presses whose outcome is known, with the lock released. Called holding it.
+    void TellOutcomes(StoppableWorker::Lock& lock);
     // Hands the object-list script over; an exchange to wait for, or nothing when the hand-over
     // failed (the waiters have then been told).
     std::optional<Exchange> StartExchange(std::vector<ListWaiter> waiters);
@@ -113,6 +126,7 @@ private:
     // Guarded by the worker's lock.
     WorkQueue queue;
     std::optional<Exchange> exchange;
+    PressOutcomes outcomes;
     std::vector<GivenUp> givenUp;  // the worker's own once it runs
     bool busy = false;  // a step is being carried out with the lock released
     StoppableWorker worker;  // last: it stops before the rest goes

@@ -5,6 +5,8 @@
 const char* DescribeDelivery(Delivery delivery) {
     switch (delivery) {
         case Delivery::Taken: return "taken";
+        case Delivery::Declined: return "Lumetra would not run the script: is scripting on?";
+        case Delivery::NotRun: return "Lumetra did not run the script: is scripting on?";
         case Delivery::TimedOut: return "timed out: Lumetra did not answer";
         case Delivery::Refused: return "refused: Lumetra runs with higher rights than the plugin";
         case Delivery::WindowGone: return "Lumetra's window went away";
@@ -23,6 +25,7 @@ Delivery AnnounceScriptFile(platform::Desktop& desktop, platform::WindowHandle w
     std::error_code ignored;
     std::filesystem::remove(scriptFile, ignored);
     switch (result) {
+        case platform::CopyDataResult::Declined: return Delivery::Declined;
         case platform::CopyDataResult::TimedOut: return Delivery::TimedOut;
         case platform::CopyDataResult::Refused: return Delivery::Refused;
         default: return Delivery::WindowGone;

@@ -13,7 +13,9 @@ inline constexpr std::uintptr_t kRunScriptFile = 101;
 
 // What became of a script meant for Lumetra.
 enum class Delivery {
-    Taken,       // Lumetra's window took the announcement
+    Taken,       // Lumetra took the script (for a press: its file is gone, so Lumetra has run it)
+    Declined,    // Lumetra's window answered that it would not run it (scripting off); file removed
+    NotRun,      // Lumetra's window took the announcement, but the file was still there in time; removed
     TimedOut,    // Lumetra did not answer in time (hung or busy); the script file was removed
     Refused,     // the desktop would not deliver it (Lumetra runs with higher rights); file removed
     WindowGone,  // Lumetra's window went during the hand-over; file removed
@@ -27,7 +29,8 @@ enum class Delivery {
 const char* DescribeDelivery(Delivery delivery);
 
 // Announces the script file to `window` with its path as UTF-8 bytes, no terminator, waiting at
-// most `bound` for the window to take it. A file that was not taken is removed at once, so a
-// Lumetra that recovers later never runs a stale request.
+// most `bound` for the window to take it: Taken once the window has; whether Lumetra then runs
+// the file is for the caller to see. A file that was not taken is removed at once, so a Lumetra
+// that recovers later never runs a stale request.
 Delivery AnnounceScriptFile(platform::Desktop& desktop, platform::WindowHandle window,
                             const std::filesystem::path& scriptFile, std::chrono::milliseconds bound);

@@ -32,6 +32,9 @@ struct Timing {
     // A press (key, dial push or tap, hotkey release) that Lumetra has not taken this long after
     // it was made alerts, and is never handed over later.
     ms pressBound{3000};
+    // A press's script still in place this long after Lumetra's window took it (never past the
+    // press's bound) was not run: scripting is off in Lumetra. The press alerts and its file goes.
+    ms scriptTaken{1000};
     // When the link ends, the releases of hotkeys still held get this long to reach Lumetra: the
     // process must still end within a second or two.
     ms endRelease{400};

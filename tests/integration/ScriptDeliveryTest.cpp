@@ -187,6 +187,7 @@ TEST(AnnounceScriptFile, ThePathIsAnnouncedAsUtf8BytesExactly) {
 TEST(AnnounceScriptFile, AScriptThatIsNotTakenIsRemovedAtOnce) {
     const std::pair<platform::CopyDataResult, Delivery> cases[] = {
         {platform::CopyDataResult::Taken, Delivery::Taken},
+        {platform::CopyDataResult::Declined, Delivery::Declined},
         {platform::CopyDataResult::TimedOut, Delivery::TimedOut},
         {platform::CopyDataResult::Refused, Delivery::Refused},
         {platform::CopyDataResult::WindowGone, Delivery::WindowGone},

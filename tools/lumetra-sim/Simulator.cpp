@@ -27,7 +27,11 @@ Simulator::Simulator(ScriptEngine& engine, ControlServer& server, LumetraWindow*
     : engine(engine), server(server), window(window) {}
 
 void Simulator::Run() {
-    const auto onCopyData = [this](std::uintptr_t dwData, const std::string& bytes) { OnCopyData(dwData, bytes); };
+    // Every record is answered yes, also one the stand-in will not run (with take_scripts off).
+    const auto onCopyData = [this](std::uintptr_t dwData, const std::string& bytes) {
+        OnCopyData(dwData, bytes);
+        return true;
+    };
     const auto onLine = [this](ControlServer::ClientId client, const std::string& line) { OnLine(client, line); };
     ShowTitle();
     while (!quitRequested) {
