@@ -15,6 +15,12 @@ void RemoveScriptFile(const std::filesystem::path& file) {
     std::filesystem::remove(file, ignored);
 }
 
+// For an exchange no longer waited for: a script Lumetra has not run by now never will be.
+void RemoveFilesOf(const AnswerWait& wait) {
+    RemoveScriptFile(wait.scriptFile);
+    RemoveAnswerFile(wait);
+}
+
 std::unique_ptr<platform::DesktopWatcher> NewWatcher(platform::Desktop& desktop) {
     try {
         return desktop.NewWatcher();
@@ -34,7 +40,8 @@ LumetraBridge::LumetraBridge(platform::Desktop& desktop, std::filesystem::path p
       timing(timing),
       files(std::move(tempFolder)),
       memory(desktop, timing.fullScan),
-      watcher(NewWatcher(desktop)) {
+      watcher(NewWatcher(desktop)),
+      pace(timing.backgroundHandOver) {
     worker.Start([this] { Work(); });
 }
 
@@ -49,9 +56,9 @@ void LumetraBridge::Stop() {
         outcomes.Drop();
     }
     // The worker is gone: its answer files that have come go too.
-    for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
+    for (const GivenUp& given : givenUp) RemoveFilesOf(given.wait);
     givenUp.clear();
-    if (exchange) RemoveAnswerFile(exchange->wait);
+    if (exchange) RemoveFilesOf(exchange->wait);
 }
 
 AppWindowInfo LumetraBridge::ReadState() {
@@ -245,7 +252,9 @@ LumetraBridge::HandedOver LumetraBridge::HandOver(const PressJob& press) {
             RemoveScriptFile(*scriptFile);
             return {Delivery::TooLate, {}, {}};
         }
+        const Clock::time_point began = Clock::now();
         const Delivery delivery = AnnounceScriptFile(desktop, press.window, *scriptFile, left);
+        pace.Note(began, Clock::now(), delivery);
         if (delivery != Delivery::Taken) return {delivery, {}, {}};
         return {Delivery::Taken, *scriptFile, std::min(Clock::now() + timing.scriptTaken, end)};
     } catch (const std::exception& error) {
@@ -261,6 +270,7 @@ std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point no
     for (auto it = givenUp.begin(); it != givenUp.end();) {
         std::optional<nlohmann::json> answer = ::TakeLateAnswer(it->wait);
         if (answer || now >= it->forgetAt) {
+            if (!answer) RemoveFilesOf(it->wait);
             it = givenUp.erase(it);
         } else {
             ++it;
@@ -271,18 +281,24 @@ std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point no
 }
 
 std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
-    // No answer file outlives its exchange: what came for one given up goes now.
+    // No answer file outlives its exchange: what came for one given up goes now, and so does the
+    // script of one forgotten.
     bool scriptHeld = false;
     for (auto it = givenUp.begin(); it != givenUp.end();) {
         RemoveAnswerFile(it->wait);
         std::error_code error;
         const bool mayStillCome = std::filesystem::exists(it->wait.scriptFile, error);
-        scriptHeld = scriptHeld || mayStillCome;
-        it = mayStillCome && Clock::now() < it->forgetAt ? std::next(it) : givenUp.erase(it);
+        if (mayStillCome && Clock::now() < it->forgetAt) {
+            scriptHeld = true;
+            ++it;
+        } else {
+            RemoveScriptFile(it->wait.scriptFile);
+            it = givenUp.erase(it);
+        }
     }
     const bool onlyBackground =
         std::all_of(waiters.begin(), waiters.end(), [](const ListWaiter& waiter) { return waiter.background; });
-    if (scriptHeld && onlyBackground) {
+    if (onlyBackground && (scriptHeld || pace.Slow())) {
         Answer(waiters, Delivery::Taken, nullptr);
         return std::nullopt;
     }
@@ -297,8 +313,11 @@ std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<
         } else {
             const std::filesystem::path outputFile = PrepareOutputFile(files, script, "OUTPUT_FILE");
             const std::optional<std::filesystem::path> scriptFile = files.Write(script, &outputFile);
-            delivery = scriptFile ? AnnounceScriptFile(desktop, window, *scriptFile, timing.listHandOver)
+            const Clock::time_point began = Clock::now();
+            delivery = scriptFile ? AnnounceScriptFile(desktop, window, *scriptFile,
+                                                       onlyBackground ? timing.backgroundHandOver : timing.listHandOver)
                                   : Delivery::NotWritten;
+            pace.Note(began, Clock::now(), delivery);
             if (delivery == Delivery::Taken) {
                 return Exchange{{*scriptFile, outputFile, Clock::now() + timing.answerWait}, std::move(waiters)};
             }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bridge/AppWindow.h"
+#include "bridge/HandOverPace.h"
 #include "bridge/PressOutcomes.h"
 #include "bridge/ScriptFiles.h"
 #include "bridge/ScriptOutput.h"
@@ -62,9 +63,10 @@ public:
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
     // by that one exchange. A waiter of the same non-empty `name` still waiting is replaced. Any
-    // thread; never waits. An exchange only for `background` waiters is not started while Lumetra
-    // still holds the script of an exchange given up (they get JSON null): a Lumetra that takes no
-    // scripts would otherwise gather one every few seconds.
+    // thread; never waits. An exchange only for `background` waiters yields to presses: it waits
+    // at most Timing::backgroundHandOver for Lumetra's window, and is not started (they get JSON
+    // null) while Lumetra answers slowly, nor while it still holds the script of an exchange given
+    // up (a Lumetra that takes no scripts would otherwise gather one every few seconds).
     void RequestObjectLists(std::string name, ListAnswer onAnswer, bool background = false);
 
     // Waits, at most `bound`, until every press queued so far has its outcome; says whether they
@@ -128,6 +130,7 @@ private:
     std::optional<Exchange> exchange;
     PressOutcomes outcomes;
     std::vector<GivenUp> givenUp;  // the worker's own once it runs
+    HandOverPace pace;             // the worker's own
     bool busy = false;  // a step is being carried out with the lock released
     StoppableWorker worker;  // last: it stops before the rest goes
 };

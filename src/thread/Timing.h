@@ -40,6 +40,10 @@ struct Timing {
     ms endRelease{400};
     // How long a hand-over of an object-list script may wait for Lumetra's window.
     ms listHandOver{2000};
+    // A refresh that only keeps the lists fresh waits at most this long for Lumetra's window, and
+    // none is handed over while the last hand-over took longer: a press made meanwhile would wait
+    // behind it and might miss its bound.
+    ms backgroundHandOver{500};
     // How often the answer of an object-list script is looked for, and for how long.
     ms answerPoll{5};
     // A Lumetra busy with a large collection may take seconds to run a script.

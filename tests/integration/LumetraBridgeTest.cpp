@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -34,6 +36,9 @@ using test_support::WaitUntil;
 using Names = std::vector<std::string>;
 
 // The fake desktop, with the moment, bound and script of every hand-over written down as it begins.
+// Lumetra's window may be slow: it answers each record that long after it got to it, one at a time,
+// as a window thread does. A sender that gives up before the window got to its record finds it
+// dropped; one that gives up while the window handles it leaves the window busy all the same.
 class TimedDesktop final : public platform::Desktop {
 public:
     struct HandOver {
@@ -53,11 +58,26 @@ public:
                                           const std::string& bytes, std::chrono::milliseconds bound) override {
         const Clock::time_point at = Clock::now();
         const std::string script = test_folders::ReadFile(std::filesystem::u8path(bytes));
+        Clock::time_point answered = at;
         {
             std::lock_guard<std::mutex> lock(mutex);
             handOvers.push_back({at, bound, script});
+            if (answerTime > 0ms) {
+                const Clock::time_point handled = std::max(at, busyUntil);
+                if (handled < at + bound) busyUntil = handled + answerTime;
+                answered = handled + answerTime;
+            }
         }
+        if (answered > at + bound) {
+            std::this_thread::sleep_until(at + bound);
+            return platform::CopyDataResult::TimedOut;
+        }
+        std::this_thread::sleep_until(answered);
         return fake.SendCopyData(window, dwData, bytes, bound);
+    }
+    void AnswerAfter(std::chrono::milliseconds time) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answerTime = time;
     }
     std::unique_ptr<platform::DesktopWatcher> NewWatcher() override { return fake.NewWatcher(); }
 
@@ -70,6 +90,8 @@ private:
     FakeDesktop& fake;
     std::mutex mutex;
     std::vector<HandOver> handOvers;
+    std::chrono::milliseconds answerTime{0};
+    Clock::time_point busyUntil;
 };
 
 // What the fixture's templates make of a press of `name` ("switch(name)") and of an object-list
@@ -416,19 +438,36 @@ TEST_F(BridgeTest, WaitingForLumetraToRunAPressHoldsUpNoOther) {
     EXPECT_TRUE(Idle());
 }
 
-// None of our files outlives its press: one Lumetra has not run yet goes when the bridge stops,
-// and the press is not told anything then.
-TEST_F(BridgeTest, StoppingRemovesTheScriptsOfPressesLumetraHasNotRun) {
+// None of our files outlives what it was for: a press's script Lumetra has not run yet, and the
+// script of an exchange given up, go when the bridge stops; the press is told nothing then.
+TEST_F(BridgeTest, StoppingRemovesEveryScriptLumetraHasNotRun) {
     timing.scriptTaken = 10s;
+    timing.answerWait = 100ms;
     Start();
     lumetra.RunPressesAfter(FakeLumetra::kNever);
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
     Press("a");
-    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 2; }));
     EXPECT_FALSE(bridge->FinishPresses(100ms));
-    EXPECT_EQ(folders.TempFiles().size(), 1u);
+    EXPECT_EQ(folders.TempFiles().size(), 2u);
     bridge->Stop();
     EXPECT_TRUE(folders.TempFiles().empty());
     EXPECT_TRUE(Told().empty());
+}
+
+// Nor does the script of an exchange given up wait for Lumetra for ever: once the exchange is
+// forgotten, Lumetra will not run it.
+TEST_F(BridgeTest, TheScriptOfAForgottenExchangeGoes) {
+    timing.answerWait = 100ms;
+    timing.leftoverAge = 300ms;
+    Start();
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(folders.TempFiles().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles().empty(); }, 5s));
 }
 
 TEST_F(BridgeTest, PressesKeepTheirOrderAndGoAheadOfQueuedExchanges) {
@@ -734,6 +773,39 @@ TEST_F(BridgeTest, AHungLumetraEndsEveryPressWithinItsBound) {
         EXPECT_EQ(times, outcome.delivery == Delivery::TimedOut ? 1 : 0);
     }
     EXPECT_TRUE(folders.TempFiles().empty());
+}
+
+// A busy Lumetra takes 0.4 s to answer each record, well inside a press's bound of 0.6 s: refreshes
+// that only keep the lists fresh, asked for all the time, must never make a press wait behind them
+// past its bound. Once 2 of 12 presses alerted while 7 such refreshes went through.
+TEST_F(BridgeTest, ABusyLumetraLosesNoPressToRefreshesOfTheLists) {
+    timing.pressBound = 600ms;
+    timing.backgroundHandOver = 100ms;
+    timed.AnswerAfter(400ms);
+    Start();
+    Request("first");  // as for a window newly found: someone waits for it
+    ASSERT_TRUE(Answered(1));
+
+    std::atomic<bool> refreshing{true};
+    std::thread refresher([&] {
+        while (refreshing) {
+            bridge->RequestObjectLists("background", [](Delivery, const nlohmann::json&) {}, true);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const Names names = {"p0", "p1", "p2", "p3", "p4", "p5"};
+    for (const std::string& name : names) {
+        Press(name);
+        std::this_thread::sleep_for(500ms);
+    }
+    refreshing = false;
+    refresher.join();
+    for (const std::string& name : names) {
+        ASSERT_TRUE(Done(name));
+        EXPECT_EQ(OutcomeOf(name)->delivery, Delivery::Taken) << name << ": " << DescribeDelivery(OutcomeOf(name)->delivery);
+    }
+    const Names handedOver = HandedOver();
+    EXPECT_EQ(std::count(handedOver.begin(), handedOver.end(), "lists"), 1);
 }
 
 // Stopping never waits for more than the hand-over under way; what is still queued is dropped.
