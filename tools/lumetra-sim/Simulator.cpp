@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ControlCommands.h"
@@ -28,7 +30,9 @@ Simulator::Simulator(ScriptEngine& engine, ControlServer& server, LumetraWindow*
 
 void Simulator::Run() {
     // Every record is answered yes, also one the stand-in will not run (with take_scripts off).
+    // A busy window answers late, and meanwhile does nothing else, like a window thread.
     const auto onCopyData = [this](std::uintptr_t dwData, const std::string& bytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(engine.Settings().answerMs));
         OnCopyData(dwData, bytes);
         return true;
     };
