@@ -73,7 +73,8 @@ public:
     // all have. For the end, so that last releases reach Lumetra before Stop.
     bool FinishPresses(std::chrono::milliseconds bound);
 
-    // Nothing queued, under way or awaiting an answer (tests and shut-down look at this).
+    // Nothing queued, under way, awaiting an answer or waiting for Lumetra to run a press (tests
+    // and shut-down look at this).
     bool Idle();
 
     // Ends the watcher and the worker; a hand-over under way is finished first (at most its
