@@ -11,16 +11,16 @@ namespace platform {
 
 namespace {
 
-class Descriptor {
+class OpenDescriptor {
 public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() { ::close(fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    explicit OpenDescriptor(int fd) : fd(fd) {}
+    ~OpenDescriptor() { ::close(fd); }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
     const int fd;
 };
 
-[[noreturn]] void ThrowErrno(const char* what, const std::filesystem::path& path) {
+[[noreturn]] void ThrowReadError(const char* what, const std::filesystem::path& path) {
     throw std::system_error(errno, std::generic_category(), std::string(what) + " " + path.string());
 }
 
@@ -36,11 +36,11 @@ SmallFile ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes)
             file.status = SmallFile::NotRegular;
             return file;
         }
-        ThrowErrno("cannot open", path);
+        ThrowReadError("cannot open", path);
     }
-    const Descriptor closer(fd);
+    const OpenDescriptor closer(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) ThrowErrno("cannot examine", path);
+    if (::fstat(fd, &info) != 0) ThrowReadError("cannot examine", path);
     if (!S_ISREG(info.st_mode)) {
         file.status = SmallFile::NotRegular;
         return file;
@@ -54,7 +54,7 @@ SmallFile ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes)
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowErrno("cannot read", path);
+        if (n < 0) ThrowReadError("cannot read", path);
         if (n == 0) break;
         if (file.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
             file.bytes.clear();

@@ -12,16 +12,16 @@ namespace platform {
 
 namespace {
 
-class Handle {
+class OpenHandle {
 public:
-    explicit Handle(HANDLE handle) : handle(handle) {}
-    ~Handle() { CloseHandle(handle); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    explicit OpenHandle(HANDLE handle) : handle(handle) {}
+    ~OpenHandle() { CloseHandle(handle); }
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
     const HANDLE handle;
 };
 
-[[noreturn]] void ThrowLastError(const char* what, const std::filesystem::path& path) {
+[[noreturn]] void ThrowReadError(const char* what, const std::filesystem::path& path) {
     // u8string, not string: the ANSI code page may have no letters for the path.
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                             std::string(what) + " " + path.u8string());
@@ -38,15 +38,15 @@ SmallFile ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes)
     if (opened == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return file;
-        ThrowLastError("cannot open", path);
+        ThrowReadError("cannot open", path);
     }
-    const Handle closer(opened);
+    const OpenHandle closer(opened);
     if (GetFileType(opened) != FILE_TYPE_DISK) {
         file.status = SmallFile::NotRegular;
         return file;
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(opened, &info)) ThrowLastError("cannot examine", path);
+    if (!GetFileInformationByHandle(opened, &info)) ThrowReadError("cannot examine", path);
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
         file.status = SmallFile::NotRegular;
         return file;
@@ -60,7 +60,7 @@ SmallFile ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes)
     char chunk[64 * 1024];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(opened, chunk, sizeof chunk, &n, nullptr)) ThrowLastError("cannot read", path);
+        if (!ReadFile(opened, chunk, sizeof chunk, &n, nullptr)) ThrowReadError("cannot read", path);
         if (n == 0) break;
         if (file.bytes.size() + n > maxBytes) {
             file.bytes.clear();
