@@ -3,6 +3,8 @@
 const char* DescribeDelivery(Delivery delivery) {
     switch (delivery) {
         case Delivery::Taken: return "taken";
+        case Delivery::Declined: return "Lumetra would not run the script: is scripting on?";
+        case Delivery::NotRun: return "Lumetra did not run the script: is scripting on?";
         case Delivery::TimedOut: return "timed out: Lumetra did not answer";
         case Delivery::Refused: return "refused: Lumetra runs with higher rights than the plugin";
         case Delivery::WindowGone: return "Lumetra's window went away";

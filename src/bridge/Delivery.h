@@ -2,7 +2,9 @@
 // What became of a script meant for Lumetra: a plain value for whoever asked for it.
 
 enum class Delivery {
-    Taken,       // Lumetra's window took the announcement
+    Taken,       // Lumetra took the script (for a press: its file is gone, so Lumetra has run it)
+    Declined,    // Lumetra's window answered that it would not run it (scripting off); file removed
+    NotRun,      // Lumetra's window took the announcement, but the file was still there in time; removed
     TimedOut,    // Lumetra did not answer in time (hung or busy); the script file was removed
     Refused,     // the desktop would not deliver it (Lumetra runs with higher rights); file removed
     WindowGone,  // Lumetra's window went during the hand-over; file removed

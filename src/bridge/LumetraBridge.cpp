@@ -9,13 +9,29 @@
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
 
+namespace {
+
+void RemoveScriptFile(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+// For an exchange no longer waited for: a script Lumetra has not run by now never will be.
+void RemoveFilesOf(const AnswerWait& wait) {
+    RemoveScriptFile(wait.scriptFile);
+    RemoveAnswerFile(wait);
+}
+
+}  // namespace
+
 LumetraBridge::LumetraBridge(platform::Desktop& desktop, std::filesystem::path pluginFolder, const Timing& timing,
                              std::filesystem::path tempFolder)
     : desktop(desktop),
       pluginFolder(std::move(pluginFolder)),
       timing(timing),
       files(std::move(tempFolder)),
-      reader(std::make_unique<LumetraReader>(desktop, timing)) {
+      reader(std::make_unique<LumetraReader>(desktop, timing)),
+      pace(timing.backgroundHandOver) {
     worker.Start([this] { Work(); });
 }
 
@@ -24,10 +40,15 @@ LumetraBridge::~LumetraBridge() { Stop(); }
 void LumetraBridge::Stop() {
     reader->Stop();
     worker.Stop();
+    {
+        // FinishPresses may look from another thread.
+        const StoppableWorker::Lock lock = worker.Hold();
+        outcomes.Drop();
+    }
     // The worker is gone: its answer files that have come go too.
-    for (const GivenUp& given : givenUp) RemoveAnswerFile(given.wait);
+    for (const GivenUp& given : givenUp) RemoveFilesOf(given.wait);
     givenUp.clear();
-    if (exchange) RemoveAnswerFile(exchange->wait);
+    if (exchange) RemoveFilesOf(exchange->wait);
 }
 
 LumetraState LumetraBridge::StartReading(std::function<void(LumetraState)> onState) {
@@ -55,8 +76,10 @@ void LumetraBridge::RequestObjectLists(std::string name, ListAnswer onAnswer, bo
 
 bool LumetraBridge::FinishPresses(std::chrono::milliseconds bound) {
     StoppableWorker::Lock lock = worker.Hold();
-    idleChanged.wait_for(lock, bound, [&] { return worker.Stopped(lock) || (!busy && !queue.HasPresses()); });
-    return !queue.HasPresses() && (!busy || worker.Stopped(lock));
+    idleChanged.wait_for(lock, bound, [&] {
+        return worker.Stopped(lock) || (!busy && !queue.HasPresses() && outcomes.Empty());
+    });
+    return !queue.HasPresses() && outcomes.Empty() && (!busy || worker.Stopped(lock));
 }
 
 bool LumetraBridge::Idle() {
@@ -64,7 +87,9 @@ bool LumetraBridge::Idle() {
     return IdleLocked();
 }
 
-bool LumetraBridge::IdleLocked() const { return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters(); }
+bool LumetraBridge::IdleLocked() const {
+    return !busy && !exchange && !queue.HasPresses() && !queue.HasListWaiters() && outcomes.Empty();
+}
 
 bool LumetraBridge::WaitIdle(std::chrono::milliseconds bound) {
     const Clock::time_point until = Clock::now() + bound;
@@ -87,6 +112,7 @@ void LumetraBridge::Work() {
     lock.lock();
     busy = false;
     while (!worker.Stopped(lock)) {
+        TellOutcomes(lock);
         const Clock::time_point now = Clock::now();
         // The answer is looked for between presses, never ahead of one.
         if (exchange && !queue.HasPresses()) {
@@ -122,7 +148,7 @@ void LumetraBridge::Work() {
         WorkQueue::Step step = queue.Next(now, timing.pressBound, exchange.has_value());
         if (step.kind == WorkQueue::Step::Nothing) {
             if (IdleLocked()) idleChanged.notify_all();
-            if (exchange) {
+            if (exchange || !outcomes.Empty()) {
                 worker.WaitUntil(lock, Clock::now() + timing.answerPoll, [&] { return queue.HasPresses(); });
             } else if (!givenUp.empty()) {
                 // Nobody waits for a list: an answer that comes for an exchange given up is only
@@ -149,46 +175,72 @@ void LumetraBridge::Work() {
             lock.lock();
             exchange = std::move(started);
         } else {
-            const Delivery delivery =
-                step.kind == WorkQueue::Step::Press ? HandOver(step.press) : Delivery::TooLate;
-            try {
-                if (step.press.onDone) step.press.onDone(delivery);
-            } catch (const std::exception& error) {
-                // The next press goes on regardless.
-                plugin_log::Warning(std::string("a press's outcome was not handled: ") + error.what());
-            } catch (...) {
-                plugin_log::Warning("a press's outcome was not handled: unknown exception");
-            }
+            const HandedOver handedOver =
+                step.kind == WorkQueue::Step::Press ? HandOver(step.press) : HandedOver{Delivery::TooLate, {}, {}};
             lock.lock();
+            // Told between steps once Lumetra has run it, so that the wait holds up no later press.
+            if (handedOver.delivery == Delivery::Taken) {
+                outcomes.AddAnnounced(std::move(step.press), handedOver.scriptFile, handedOver.runBy);
+            } else {
+                outcomes.AddKnown(std::move(step.press), handedOver.delivery);
+            }
         }
         busy = false;
         idleChanged.notify_all();
     }
+    // The outcome of a hand-over finished while stopping is still told.
+    TellOutcomes(lock);
     idleChanged.notify_all();
 }
 
-Delivery LumetraBridge::HandOver(const PressJob& press) {
-    if (press.window == 0) return Delivery::NoLumetra;
+void LumetraBridge::TellOutcomes(StoppableWorker::Lock& lock) {
+    std::vector<PressOutcomes::Outcome> known = outcomes.TakeKnown(Clock::now());
+    if (known.empty()) return;
+    busy = true;
+    lock.unlock();
+    for (PressOutcomes::Outcome& outcome : known) {
+        try {
+            if (outcome.press.onDone) outcome.press.onDone(outcome.delivery);
+        } catch (const std::exception& error) {
+            // The next press goes on regardless.
+            plugin_log::Warning(std::string("a press's outcome was not handled: ") + error.what());
+        } catch (...) {
+            plugin_log::Warning("a press's outcome was not handled: unknown exception");
+        }
+    }
+    lock.lock();
+    busy = false;
+    idleChanged.notify_all();
+}
+
+LumetraBridge::HandedOver LumetraBridge::HandOver(const PressJob& press) {
+    if (press.window == 0) return {Delivery::NoLumetra, {}, {}};
+    std::optional<std::filesystem::path> scriptFile;
     try {
         const std::string script =
             ReplacePlaceholders(LoadScriptTemplate(pluginFolder, press.templateName), press.values);
-        if (script.empty()) return Delivery::NoScript;
-        const std::optional<std::filesystem::path> scriptFile = files.Write(script);
-        if (!scriptFile) return Delivery::NotWritten;
+        if (script.empty()) return {Delivery::NoScript, {}, {}};
+        scriptFile = files.Write(script);
+        if (!scriptFile) return {Delivery::NotWritten, {}, {}};
         // Whatever the press has left of its bound, counted once the file is written (that may
         // take a while): it must not be taken after it has alerted.
         const auto bound = press.bound.count() > 0 ? press.bound : timing.pressBound;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(press.madeAt + bound - Clock::now());
+        const Clock::time_point end = press.madeAt + bound;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left <= std::chrono::milliseconds(0)) {
-            std::error_code ignored;
-            std::filesystem::remove(*scriptFile, ignored);
-            return Delivery::TooLate;
+            RemoveScriptFile(*scriptFile);
+            return {Delivery::TooLate, {}, {}};
         }
-        return AnnounceScriptFile(desktop, press.window, *scriptFile, left);
+        const Clock::time_point began = Clock::now();
+        const Delivery delivery = AnnounceScriptFile(desktop, press.window, *scriptFile, left);
+        pace.Note(began, Clock::now(), delivery);
+        if (delivery != Delivery::Taken) return {delivery, {}, {}};
+        return {Delivery::Taken, *scriptFile, std::min(Clock::now() + timing.scriptTaken, end)};
     } catch (const std::exception& error) {
         // No temporary folder, say: the press could not reach Lumetra, and the key will say so.
-        plugin_log::Warning(std::string("script file not written: ") + error.what());
-        return Delivery::NotWritten;
+        if (scriptFile) RemoveScriptFile(*scriptFile);
+        plugin_log::Warning(std::string("press not handed over: ") + error.what());
+        return {Delivery::NotWritten, {}, {}};
     }
 }
 
@@ -197,6 +249,7 @@ std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point no
     for (auto it = givenUp.begin(); it != givenUp.end();) {
         std::optional<nlohmann::json> answer = ::TakeLateAnswer(it->wait);
         if (answer || now >= it->forgetAt) {
+            if (!answer) RemoveFilesOf(it->wait);
             it = givenUp.erase(it);
         } else {
             ++it;
@@ -207,18 +260,24 @@ std::optional<nlohmann::json> LumetraBridge::TakeLateAnswer(Clock::time_point no
 }
 
 std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<ListWaiter> waiters) {
-    // No answer file outlives its exchange: what came for one given up goes now.
+    // No answer file outlives its exchange: what came for one given up goes now, and so does the
+    // script of one forgotten.
     bool scriptHeld = false;
     for (auto it = givenUp.begin(); it != givenUp.end();) {
         RemoveAnswerFile(it->wait);
         std::error_code error;
         const bool mayStillCome = std::filesystem::exists(it->wait.scriptFile, error);
-        scriptHeld = scriptHeld || mayStillCome;
-        it = mayStillCome && Clock::now() < it->forgetAt ? std::next(it) : givenUp.erase(it);
+        if (mayStillCome && Clock::now() < it->forgetAt) {
+            scriptHeld = true;
+            ++it;
+        } else {
+            RemoveScriptFile(it->wait.scriptFile);
+            it = givenUp.erase(it);
+        }
     }
     const bool onlyBackground =
         std::all_of(waiters.begin(), waiters.end(), [](const ListWaiter& waiter) { return waiter.background; });
-    if (scriptHeld && onlyBackground) {
+    if (onlyBackground && (scriptHeld || pace.Slow())) {
         Answer(waiters, Delivery::Taken, nullptr);
         return std::nullopt;
     }
@@ -233,8 +292,11 @@ std::optional<LumetraBridge::Exchange> LumetraBridge::StartExchange(std::vector<
         } else {
             const std::filesystem::path outputFile = PrepareOutputFile(files, script, "OUTPUT_FILE");
             const std::optional<std::filesystem::path> scriptFile = files.Write(script, &outputFile);
-            delivery = scriptFile ? AnnounceScriptFile(desktop, window, *scriptFile, timing.listHandOver)
+            const Clock::time_point began = Clock::now();
+            delivery = scriptFile ? AnnounceScriptFile(desktop, window, *scriptFile,
+                                                       onlyBackground ? timing.backgroundHandOver : timing.listHandOver)
                                   : Delivery::NotWritten;
+            pace.Note(began, Clock::now(), delivery);
             if (delivery == Delivery::Taken) {
                 return Exchange{{*scriptFile, outputFile, Clock::now() + timing.answerWait}, std::move(waiters)};
             }

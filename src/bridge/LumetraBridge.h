@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HandOverPace.h"
 #include "bridge/LumetraState.h"
+#include "bridge/PressOutcomes.h"
 #include "bridge/ScriptFiles.h"
 #include "bridge/ScriptOutput.h"
 #include "bridge/WorkQueue.h"
@@ -50,30 +52,34 @@ public:
     void Look();
 
     // Queues a press for the worker; presses reach Lumetra in the order they were queued, ahead
-    // of object-list exchanges. A press whose `madeAt` is not set is made now. Any thread; never
-    // waits.
+    // of object-list exchanges. Its outcome is Taken only once Lumetra has run the script (its
+    // file is gone, within Timing::scriptTaken); outcomes come in the order the presses were
+    // queued. A press whose `madeAt` is not set is made now. Any thread; never waits.
     void Press(PressJob press);
 
     // Asks for Lumetra's object lists: every waiter queued before an exchange starts is answered
     // by that one exchange. A waiter of the same non-empty `name` still waiting is replaced. Any
-    // thread; never waits. An exchange only for `background` waiters is not started while Lumetra
-    // still holds the script of an exchange given up (they get JSON null): a Lumetra that takes no
-    // scripts would otherwise gather one every few seconds.
+    // thread; never waits. An exchange only for `background` waiters yields to presses: it waits
+    // at most Timing::backgroundHandOver for Lumetra's window, and is not started (they get JSON
+    // null) while Lumetra answers slowly, nor while it still holds the script of an exchange given
+    // up (a Lumetra that takes no scripts would otherwise gather one every few seconds).
     void RequestObjectLists(std::string name, ListAnswer onAnswer, bool background = false);
 
-    // Waits, at most `bound`, until every press queued so far has been handed over or given up;
-    // says whether they all were. For the end, so that last releases go out before Stop.
+    // Waits, at most `bound`, until every press queued so far has its outcome; says whether they
+    // all have. For the end, so that last releases reach Lumetra before Stop.
     bool FinishPresses(std::chrono::milliseconds bound);
 
-    // Nothing queued, under way or awaiting an answer (tests and shut-down look at this).
+    // Nothing queued, under way, awaiting an answer or waiting for Lumetra to run a press (tests
+    // and shut-down look at this).
     bool Idle();
 
     // Waits at most `bound` until the worker is idle and the reader has no look asked for or under
     // way: whatever either was asked before has been handed on. Whether that came.
     bool WaitIdle(std::chrono::milliseconds bound);
 
-    // Ends the reader, its watcher and the worker; a hand-over under way is finished first (at most its
-    // bound). What is still queued is dropped without a call. Idempotent.
+    // Ends the reader, its watcher and the worker; a hand-over under way is finished first (at most
+    // its bound). What is still queued, and presses still waiting for Lumetra to run them, are
+    // dropped without a call; their script files are removed. Idempotent.
     void Stop();
 
     // For tests: the script file counter.
@@ -89,8 +95,17 @@ private:
         Clock::time_point forgetAt;
     };
 
+    // What a press's hand-over came to; `scriptFile` is Lumetra's to run when `delivery` is Taken.
+    struct HandedOver {
+        Delivery delivery;
+        std::filesystem::path scriptFile;
+        Clock::time_point runBy;
+    };
+
     void Work();
-    Delivery HandOver(const PressJob& press);
+    HandedOver HandOver(const PressJob& press);
+    // Tells the presses whose outcome is known, with the lock released. Called holding it.
+    void TellOutcomes(StoppableWorker::Lock& lock);
     // Hands the object-list script over; an exchange to wait for, or nothing when the hand-over
     // failed (the waiters have then been told).
     std::optional<Exchange> StartExchange(std::vector<ListWaiter> waiters);
@@ -109,7 +124,9 @@ private:
     // Guarded by the worker's lock.
     WorkQueue queue;
     std::optional<Exchange> exchange;
+    PressOutcomes outcomes;
     std::vector<GivenUp> givenUp;  // the worker's own once it runs
+    HandOverPace pace;             // the worker's own
     bool busy = false;  // a step is being carried out with the lock released
     std::condition_variable idleChanged;
     StoppableWorker worker;  // last: it stops before the rest goes

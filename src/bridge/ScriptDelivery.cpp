@@ -9,6 +9,7 @@ Delivery AnnounceScriptFile(platform::Desktop& desktop, platform::WindowHandle w
     std::error_code ignored;
     std::filesystem::remove(scriptFile, ignored);
     switch (result) {
+        case platform::CopyDataResult::Declined: return Delivery::Declined;
         case platform::CopyDataResult::TimedOut: return Delivery::TimedOut;
         case platform::CopyDataResult::Refused: return Delivery::Refused;
         default: return Delivery::WindowGone;

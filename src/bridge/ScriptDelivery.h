@@ -13,7 +13,8 @@
 inline constexpr std::uintptr_t kRunScriptFile = 101;
 
 // Announces the script file to `window` with its path as UTF-8 bytes, no terminator, waiting at
-// most `bound` for the window to take it. A file that was not taken is removed at once, so a
-// Lumetra that recovers later never runs a stale request.
+// most `bound` for the window to take it: Taken once the window has; whether Lumetra then runs
+// the file is for the caller to see. A file that was not taken is removed at once, so a Lumetra
+// that recovers later never runs a stale request.
 Delivery AnnounceScriptFile(platform::Desktop& desktop, platform::WindowHandle window,
                             const std::filesystem::path& scriptFile, std::chrono::milliseconds bound);

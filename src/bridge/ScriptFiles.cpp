@@ -1,24 +1,23 @@
 #include "bridge/ScriptFiles.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <system_error>
 #include <utility>
 
 #include "platform/NewFile.h"
 
-namespace {
+ScriptFiles::ScriptFiles(std::filesystem::path folder) : folder(std::move(folder)) {}
 
-std::uint32_t FirstCounter() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    std::uint32_t first = static_cast<std::uint32_t>(std::rand());
-    if (first > 999999) first -= 999999;
-    return first;
+void ScriptFiles::RestartCounterAt(std::uint32_t last) {
+    counter = last;
+    counted = true;
 }
 
-}  // namespace
-
-ScriptFiles::ScriptFiles(std::filesystem::path folder) : folder(std::move(folder)), counter(FirstCounter()) {}
+std::uint64_t ScriptFiles::NextNumber() {
+    if (counted) return ++counter;
+    // Not a generator seeded once: its later numbers would follow from the names it has given.
+    const std::lock_guard<std::mutex> lock(randomMutex);
+    return (static_cast<std::uint64_t>(random()) << 32) | random();
+}
 
 std::filesystem::path ScriptFiles::Folder() const {
     if (folder.empty()) return std::filesystem::temp_directory_path();
@@ -57,7 +56,7 @@ int ScriptFiles::RemoveLeftovers(std::chrono::milliseconds age) {
 std::filesystem::path ScriptFiles::NextPath(const std::filesystem::path* avoid) {
     const std::filesystem::path base = Folder();
     for (;;) {
-        std::filesystem::path path = base / ("lmsd" + std::to_string(++counter) + ".lua");
+        std::filesystem::path path = base / ("lmsd" + std::to_string(NextNumber()) + ".lua");
         if (avoid != nullptr && path == *avoid) continue;
         if (std::filesystem::exists(std::filesystem::symlink_status(path))) continue;
         return path;

@@ -1,10 +1,8 @@
 #include "bridge/ScriptOutput.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
+#include "platform/SmallFile.h"
 #include "text/JsonNesting.h"
 
 namespace {
@@ -14,14 +12,28 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-// The output file's JSON value; null when it is missing, not valid JSON, or nested too deeply
-// to be handled safely.
+// Lumetra's answers are lists of names: anything near this is not one of them.
+constexpr std::size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+
+// The output file's JSON value; null when it is missing, not valid JSON, nested too deeply to be
+// handled safely, or not a plain file of a sane size. The temporary folder may be shared with
+// other users: whatever they put at the name is refused unread, and never waited on.
 nlohmann::json ReadOutput(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    if (!file) return nullptr;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!JsonNestingWithin(text)) return nullptr;
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    const platform::SmallFile file = platform::ReadSmallFile(path, kMaxAnswerBytes);
+    switch (file.status) {
+        case platform::SmallFile::Read: break;
+        case platform::SmallFile::Missing: return nullptr;
+        case platform::SmallFile::NotRegular:
+            plugin_log::Warning("script answer refused: " + path.u8string() +
+                                " is not a plain file (a link, FIFO or device)");
+            return nullptr;
+        case platform::SmallFile::TooLarge:
+            plugin_log::Warning("script answer refused: " + path.u8string() + " is larger than " +
+                                std::to_string(kMaxAnswerBytes / (1024 * 1024)) + " MiB");
+            return nullptr;
+    }
+    if (!JsonNestingWithin(file.bytes)) return nullptr;
+    nlohmann::json value = nlohmann::json::parse(file.bytes, nullptr, false);
     return value.is_discarded() ? nlohmann::json() : value;
 }
 
@@ -67,11 +79,11 @@ std::optional<nlohmann::json> LookForAnswer(const AnswerWait& wait, std::chrono:
         }
         nlohmann::json output = ReadOutput(wait.outputFile);
         // Read once, never again: a file we could not parse would only pile up.
-        std::error_code ignored;
-        std::filesystem::remove(wait.outputFile, ignored);
+        RemoveAnswerFile(wait);
         return output;
     } catch (const std::exception& error) {
         plugin_log::Warning(std::string("script answer not handled: ") + error.what());
+        RemoveAnswerFile(wait);
         return nlohmann::json();
     }
 }

@@ -49,8 +49,8 @@ std::optional<CopyDataResult> Examine(const xcb_generic_event_t& event, const At
             const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
             const bool answer = message.type == atoms.done && message.window == own && message.format == 32 &&
                                 message.data.data32[protocol::kDoneToken] == token;
-            if (answer) return CopyDataResult::Taken;
-            return std::nullopt;
+            if (!answer) return std::nullopt;
+            return message.data.data32[protocol::kDoneAnswer] != 0 ? CopyDataResult::Taken : CopyDataResult::Declined;
         }
         default:
             return std::nullopt;

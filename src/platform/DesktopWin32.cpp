@@ -100,9 +100,9 @@ public:
         const UINT timeoutMs = static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(1, bound.count()));
         const bool sent = SendMessageTimeoutW(ToHwnd(window), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record),
                                               SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
-        if (sent) return CopyDataResult::Taken;
+        if (sent) return win32::DecideCopyDataResult(true, result != 0, ERROR_SUCCESS, true);
         const DWORD error = GetLastError();
-        return win32::DecideCopyDataResult(false, error, IsWindow(ToHwnd(window)) != FALSE);
+        return win32::DecideCopyDataResult(false, false, error, IsWindow(ToHwnd(window)) != FALSE);
     }
 
     std::unique_ptr<DesktopWatcher> NewWatcher() override { return win32::NewDesktopWatcher(); }

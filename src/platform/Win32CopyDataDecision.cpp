@@ -2,8 +2,9 @@
 
 namespace platform::win32 {
 
-CopyDataResult DecideCopyDataResult(bool sent, std::uint32_t lastError, bool windowStillExists) {
-    if (sent) return CopyDataResult::Taken;
+CopyDataResult DecideCopyDataResult(bool sent, bool answeredYes, std::uint32_t lastError, bool windowStillExists) {
+    // A window procedure returns TRUE for a WM_COPYDATA it handled; FALSE is a no.
+    if (sent) return answeredYes ? CopyDataResult::Taken : CopyDataResult::Declined;
     // A window that closed while we waited may leave any error behind; its absence says more.
     if (!windowStillExists || lastError == kErrorInvalidWindowHandle) return CopyDataResult::WindowGone;
     // User Interface Privilege Isolation: the window's owner runs at a higher integrity level.

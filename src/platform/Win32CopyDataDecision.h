@@ -13,8 +13,9 @@ inline constexpr std::uint32_t kErrorAccessDenied = 5;            // ERROR_ACCES
 inline constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 inline constexpr std::uint32_t kErrorTimeout = 1460;              // ERROR_TIMEOUT
 
-// `sent` is SendMessageTimeoutW's return value being non-zero, `lastError` GetLastError() read
-// right after a failed call, `windowStillExists` IsWindow() asked after it.
-CopyDataResult DecideCopyDataResult(bool sent, std::uint32_t lastError, bool windowStillExists);
+// `sent` is SendMessageTimeoutW's return value being non-zero, `answeredYes` the message's result
+// (what the window procedure returned) being non-zero, `lastError` GetLastError() read right after
+// a failed call, `windowStillExists` IsWindow() asked after it.
+CopyDataResult DecideCopyDataResult(bool sent, bool answeredYes, std::uint32_t lastError, bool windowStillExists);
 
 }  // namespace platform::win32

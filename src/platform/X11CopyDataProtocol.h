@@ -24,5 +24,8 @@ inline constexpr std::size_t kRecordToken = 4;
 // The words of an acknowledgement.
 inline constexpr std::size_t kDoneReceiverWindow = 0;
 inline constexpr std::size_t kDoneToken = 1;
+// The receiver's answer, as a window procedure's result: 1 when it took the record, 0 when it
+// handled it and said no.
+inline constexpr std::size_t kDoneAnswer = 2;
 
 }  // namespace x11::copydata

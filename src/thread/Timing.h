@@ -35,11 +35,18 @@ struct Timing {
     // A press (key, dial push or tap, hotkey release) that Lumetra has not taken this long after
     // it was made alerts, and is never handed over later.
     ms pressBound{3000};
+    // A press's script still in place this long after Lumetra's window took it (never past the
+    // press's bound) was not run: scripting is off in Lumetra. The press alerts and its file goes.
+    ms scriptTaken{1000};
     // When the link ends, the releases of hotkeys still held get this long to reach Lumetra: the
     // process must still end within a second or two.
     ms endRelease{400};
     // How long a hand-over of an object-list script may wait for Lumetra's window.
     ms listHandOver{2000};
+    // A refresh that only keeps the lists fresh waits at most this long for Lumetra's window, and
+    // none is handed over while the last hand-over took longer: a press made meanwhile would wait
+    // behind it and might miss its bound.
+    ms backgroundHandOver{500};
     // How often the answer of an object-list script is looked for, and for how long.
     ms answerPoll{5};
     // A Lumetra busy with a large collection may take seconds to run a script.

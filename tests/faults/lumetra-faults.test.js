@@ -1,6 +1,7 @@
 // Lumetra misbehaving against the real plugin: killed while it holds a script, never taking
 // scripts, answering with megabytes. Keys follow again within a sweep or two, inspectors at their
-// next refresh, and the temporary folder keeps only the scripts Lumetra never took.
+// next refresh; a press Lumetra never ran alerts, and its script does not stay in the temporary
+// folder.
 
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -16,6 +17,22 @@ const KEYS = [
 ];
 
 const hasOptions = (entry) => Array.isArray(entry.message.payload?.options);
+
+// The scripts in the session's temporary folder, presses' and lists' apart (a list script writes
+// its answer to a file). One removed while it is looked at is left out.
+function scripts(session) {
+    const found = { presses: [], lists: [] };
+    for (const name of tempFiles(session)) {
+        let text;
+        try {
+            text = readFileSync(join(session.tempFolder, name), 'utf8');
+        } catch {
+            continue;
+        }
+        (text.includes('write_file') ? found.lists : found.presses).push(name);
+    }
+    return found;
+}
 
 // Keys are titled at once, before the appearances' list exchange with Lumetra has begun; the
 // exchange is over when the temporary folder is empty a while after that. Then the stand-in's
@@ -57,15 +74,18 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
         assert.equal(session.app.key('outro').alerts.length, 0, 'Lumetra took the script');
         session.lumetra.child.kill('SIGKILL');
         await session.lumetra.exited;
+        // It died before it ran the script: the key says so, and the script goes.
+        await waitFor(session, () => session.app.key('outro').alerts.length === 1, 3000, 'an alert for the press never run');
 
         const dark = await waitFor(session, () => [...session.app.keys.values()].every((key) => key.state === 0), 3000,
             'keys dark once Lumetra is gone');
         const notRunning = inspector.received.length;
         await waitFor(session, () => inspector.received.slice(notRunning).some((e) => e.message.payload?.app_not_running),
             6000, 'the inspector told that Lumetra is not running');
-        // What the dead Lumetra held stays; the plugin hands nothing more to a missing window.
+        // Only the list scripts the dead Lumetra held stay a while (an answer might still come); the
+        // plugin hands nothing more to a missing window.
         const neverTaken = tempFiles(session);
-        assert.ok(neverTaken.length > 0);
+        assert.deepEqual(scripts(session).presses, []);
 
         await session.startLumetra();
         const { state } = await session.lumetraState();
@@ -88,37 +108,40 @@ test('Lumetra killed while it holds a script, then restarted', async (t) => {
     }
 });
 
-test('a Lumetra that never removes script files: exactly those files stay, none pile up later', async () => {
+// Once 50 presses into a Lumetra with scripting off gave 50 ticks and no alert, and left their
+// script files behind.
+test('a Lumetra with scripting off: every press alerts and says why, none ticks, none leaves a file', async () => {
     const session = await startSession({ keys: KEYS });
-    // The lists are asked for every few seconds while keys are shown: of those scripts one at most
-    // may wait in the folder while Lumetra holds it.
-    const isListScript = (name) => readFileSync(join(session.tempFolder, name), 'utf8').includes('write_file');
-    const pressScripts = () => tempFiles(session).filter((name) => !isListScript(name));
+    const rec = session.app.key('rec');
+    const outro = session.app.key('outro');
     try {
         await settle(session);
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: false });
-        for (let i = 0; i < 5; i += 1) {
-            session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'rec'));
-            session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'rec'));
-            await sleep(50);
+        for (let i = 0; i < 10; i += 1) {
+            const key = i % 2 ? outro : rec;
+            session.app.keyDown(key);
+            session.app.keyUp(key);
+            await sleep(100);
         }
-        await waitFor(session, () => pressScripts().length === 5, 5000, 'five scripts left in the folder');
-        const untaken = pressScripts();
+        // Each is told on its own, about a second after it was handed over: not one after another.
+        await waitFor(session, () => rec.alerts.length === 5 && outro.alerts.length === 5, 4000, 'ten alerts');
+        assert.equal(rec.oks.length, 0, 'no tick for a script Lumetra never ran');
+        await waitFor(session, () => session.app.logMessages.some(
+            (m) => /script not delivered: Lumetra did not run the script: is scripting on\?/.test(m.message)), 3000,
+            'the reason in the application\'s log');
+        assert.deepEqual(scripts(session).presses, [], 'no press leaves its script behind');
         // Two list refreshes' time: no second list script gathers behind the first.
         await sleep(12000);
-        assert.ok(tempFiles(session).filter(isListScript).length <= 1, 'one list script at most while Lumetra holds it');
+        assert.ok(scripts(session).lists.length <= 1, 'one list script at most while Lumetra holds it');
+        assert.equal((await session.lumetraState()).state.current_scene, 'Intro');
 
         await session.lumetraCommand({ cmd: 'set_behaviour', take_scripts: true });
-        for (let i = 0; i < 6; i += 1) {
-            session.app.keyDown(session.app.key(i % 2 ? 'outro' : 'intro'));
-            session.app.keyUp(session.app.key(i % 2 ? 'outro' : 'intro'));
-            await sleep(150);
-        }
-        // The last press was outro's.
-        await waitFor(session, () => session.app.key('outro').state === 1 && session.app.key('intro').state === 0, 5000,
-            'the last press taken');
-        await waitFor(session, () => JSON.stringify(pressScripts()) === JSON.stringify(untaken), 3000,
-            'only the untaken scripts left in the folder');
+        session.app.keyDown(outro);
+        session.app.keyUp(outro);
+        session.app.keyDown(rec);
+        session.app.keyUp(rec);
+        await waitFor(session, () => outro.state === 1 && rec.oks.length === 1, 5000, 'presses run once more');
+        assert.equal(rec.alerts.length, 5);
     } finally {
         await finish(session);
     }

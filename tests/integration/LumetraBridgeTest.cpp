@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -34,6 +36,9 @@ using test_support::WaitUntil;
 using Names = std::vector<std::string>;
 
 // The fake desktop, with the moment, bound and script of every hand-over written down as it begins.
+// Lumetra's window may be slow: it answers each record that long after it got to it, one at a time,
+// as a window thread does. A sender that gives up before the window got to its record finds it
+// dropped; one that gives up while the window handles it leaves the window busy all the same.
 class TimedDesktop final : public platform::Desktop {
 public:
     struct HandOver {
@@ -53,11 +58,26 @@ public:
                                           const std::string& bytes, std::chrono::milliseconds bound) override {
         const Clock::time_point at = Clock::now();
         const std::string script = test_folders::ReadFile(std::filesystem::u8path(bytes));
+        Clock::time_point answered = at;
         {
             std::lock_guard<std::mutex> lock(mutex);
             handOvers.push_back({at, bound, script});
+            if (answerTime > 0ms) {
+                const Clock::time_point handled = std::max(at, busyUntil);
+                if (handled < at + bound) busyUntil = handled + answerTime;
+                answered = handled + answerTime;
+            }
         }
+        if (answered > at + bound) {
+            std::this_thread::sleep_until(at + bound);
+            return platform::CopyDataResult::TimedOut;
+        }
+        std::this_thread::sleep_until(answered);
         return fake.SendCopyData(window, dwData, bytes, bound);
+    }
+    void AnswerAfter(std::chrono::milliseconds time) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answerTime = time;
     }
     std::unique_ptr<platform::DesktopWatcher> NewWatcher() override { return fake.NewWatcher(); }
 
@@ -70,6 +90,8 @@ private:
     FakeDesktop& fake;
     std::mutex mutex;
     std::vector<HandOver> handOvers;
+    std::chrono::milliseconds answerTime{0};
+    Clock::time_point busyUntil;
 };
 
 // What the fixture's templates make of a press of `name` ("switch(name)") and of an object-list
@@ -86,12 +108,14 @@ std::filesystem::path OutputPathIn(const std::string& script) {
 }
 
 // Plays Lumetra behind the fake desktop. A press's script is taken at once, or once presses are
-// no longer held (the hand-over waits inside Lumetra meanwhile, and the bridge's worker with it).
+// no longer held (the hand-over waits inside Lumetra meanwhile, and the bridge's worker with it),
+// and run (its file removed) then, or later on a thread of Lumetra's own, or never (scripting off).
 // An object-list script is answered on a thread of Lumetra's own with {"exchange": n}, n counting
 // the exchanges, once answers are no longer held; or it is taken without an answer, or never.
 class FakeLumetra {
 public:
     enum class Lists { Answer, TakeWithoutOutput, NeverTake };
+    static constexpr std::chrono::milliseconds kNever{-1};
 
     explicit FakeLumetra(FakeDesktop& desktop) : desktop(desktop) {
         desktop.SetOnCopyData([this](const FakeDesktop::CopyData& record) { Take(record); });
@@ -105,6 +129,11 @@ public:
     void SetLists(Lists how) {
         std::lock_guard<std::mutex> lock(mutex);
         lists = how;
+    }
+    // How long after its hand-over a press's script is run; kNever: it is left where it is.
+    void RunPressesAfter(std::chrono::milliseconds delay) {
+        std::lock_guard<std::mutex> lock(mutex);
+        pressDelay = delay;
     }
     void HoldPresses() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -133,6 +162,15 @@ private:
         std::unique_lock<std::mutex> lock(mutex);
         if (Label(text) != "lists") {
             changed.wait(lock, [this] { return !pressesHeld; });
+            if (pressDelay == std::chrono::milliseconds(0)) {
+                std::filesystem::remove(script);
+            } else if (pressDelay != kNever) {
+                threads.emplace_back([script, delay = pressDelay] {
+                    std::this_thread::sleep_for(delay);
+                    std::error_code ignored;
+                    std::filesystem::remove(script, ignored);
+                });
+            }
             return;
         }
         const int exchange = ++exchanges;
@@ -155,6 +193,7 @@ private:
     Lists lists = Lists::Answer;
     bool pressesHeld = false;
     bool answersHeld = false;
+    std::chrono::milliseconds pressDelay{0};
     int exchanges = 0;
     std::vector<std::thread> threads;
 };
@@ -211,6 +250,7 @@ protected:
         press.onDone = [this, name](Delivery delivery) {
             std::lock_guard<std::mutex> lock(mutex);
             outcomes.emplace(name, Outcome{delivery, Clock::now()});
+            told.push_back(name);
         };
         bridge->Press(std::move(press));
     }
@@ -238,10 +278,17 @@ protected:
         return WaitUntil([&] { return Answers().size() >= count; });
     }
 
+    // The presses whose outcome was told, in the order told.
+    Names Told() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return told;
+    }
+
     void ClearRecords() {
         std::lock_guard<std::mutex> lock(mutex);
         answers.clear();
         outcomes.clear();
+        told.clear();
     }
 
     // The labels of the scripts handed over so far, in order.
@@ -261,6 +308,7 @@ protected:
     Timing timing;
     std::mutex mutex;
     std::map<std::string, Outcome> outcomes;  // guarded by mutex
+    Names told;                               // guarded by mutex
     std::vector<Answer> answers;              // guarded by mutex
     std::unique_ptr<LumetraBridge> bridge;    // last: stopped before what its callbacks use goes
 };
@@ -281,7 +329,7 @@ TEST_F(BridgeTest, APressReachesTheWindowItNamesWithoutALookAtTheDesktop) {
     EXPECT_EQ(records[0].window, 0x300u);
     EXPECT_EQ(records[0].dwData, 101u);
     EXPECT_EQ(records[0].bytes, (folders.Temp() / "lmsd42.lua").u8string());
-    EXPECT_EQ(test_folders::ReadFile(folders.Temp() / "lmsd42.lua"), "switch(\"Intro \\\"A\\\"\")\n");
+    EXPECT_EQ(timed.HandOvers().back().script, "switch(\"Intro \\\"A\\\"\")\n");
     EXPECT_EQ(desktop.EnumerationCount(), scans);
     EXPECT_EQ(desktop.TitleReadCount(), titleReads);
     EXPECT_TRUE(Idle());
@@ -301,6 +349,7 @@ TEST_F(BridgeTest, WhatBecameOfAPress) {
     using R = platform::CopyDataResult;
     const Case cases[] = {
         {"taken", R::Taken, 0x200, true, true, false, Delivery::Taken, true},
+        {"declined", R::Declined, 0x200, true, true, false, Delivery::Declined, true},
         {"timed out", R::TimedOut, 0x200, true, true, false, Delivery::TimedOut, true},
         {"refused", R::Refused, 0x200, true, true, false, Delivery::Refused, true},
         {"window gone", R::WindowGone, 0x200, true, true, false, Delivery::WindowGone, true},
@@ -326,13 +375,105 @@ TEST_F(BridgeTest, WhatBecameOfAPress) {
         ASSERT_TRUE(Done(c.name));
         EXPECT_EQ(OutcomeOf(c.name)->delivery, c.expected);
         EXPECT_EQ(desktop.TakeCopyData().size(), c.handedOver ? 1u : 0u);
-        // Only a script Lumetra took is left for it.
+        // Lumetra ran the one it took; no other is left behind.
         if (c.tempFolderThere) {
-            EXPECT_EQ(folders.TempFiles().size(), c.expected == Delivery::Taken ? 1u : 0u);
+            EXPECT_TRUE(folders.TempFiles().empty());
         }
         EXPECT_TRUE(Idle());
         std::filesystem::create_directories(folders.Temp());
     }
+}
+
+// Lumetra's window taking the announcement is not enough for a tick: a Lumetra with scripting off
+// takes it and never runs the file (once 50 presses gave 50 ticks and left their files). A press
+// is taken once its file is gone; otherwise it is not run, within a second and never past its own
+// bound, and its file goes so that Lumetra cannot run it later.
+TEST_F(BridgeTest, APressIsTakenOnlyOnceLumetraHasRunIt) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds runAfter;
+        std::chrono::milliseconds pressBound;
+        Delivery expected;
+        std::chrono::milliseconds toldAfter;  // at least this long after the press was made
+    };
+    timing.scriptTaken = 400ms;
+    constexpr auto kMargin = 600ms;  // for a loaded machine
+    const Case cases[] = {
+        {"run at once", 0ms, 10s, Delivery::Taken, 0ms},
+        {"run a little later", 150ms, 10s, Delivery::Taken, 150ms},
+        {"never run", FakeLumetra::kNever, 10s, Delivery::NotRun, 400ms},
+        {"never run, the press's bound first", FakeLumetra::kNever, 250ms, Delivery::NotRun, 250ms},
+        {"run too late", 800ms, 10s, Delivery::NotRun, 400ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumetra.RunPressesAfter(c.runAfter);
+        timing.pressBound = c.pressBound;
+        bridge = std::make_unique<LumetraBridge>(timed, folders.Plugin(), timing, folders.Temp());
+        const Clock::time_point made = Clock::now();
+        Press(c.name, 0x200, made);
+        ASSERT_TRUE(Done(c.name));
+        const Outcome outcome = *OutcomeOf(c.name);
+        EXPECT_EQ(outcome.delivery, c.expected) << DescribeDelivery(outcome.delivery);
+        EXPECT_GE(outcome.at - made, c.toldAfter);
+        EXPECT_LE(outcome.at - made, c.toldAfter + kMargin);
+        EXPECT_TRUE(folders.TempFiles().empty());
+        if (c.runAfter > c.toldAfter) std::this_thread::sleep_for(c.runAfter);  // Lumetra comes late to nothing
+        EXPECT_TRUE(Idle());
+    }
+}
+
+// Waiting for Lumetra to run one press holds up no other: six presses into a Lumetra with scripting
+// off are all handed over at once and all told within about one wait, each once, in order.
+TEST_F(BridgeTest, WaitingForLumetraToRunAPressHoldsUpNoOther) {
+    timing.scriptTaken = 600ms;
+    Start();
+    lumetra.RunPressesAfter(FakeLumetra::kNever);
+    const Names names = {"p0", "p1", "p2", "p3", "p4", "p5"};
+    const Clock::time_point made = Clock::now();
+    for (const std::string& name : names) Press(name, 0x200, made);
+    ASSERT_TRUE(WaitUntil([&] { return Told().size() == names.size(); }));
+    EXPECT_EQ(Told(), names);
+    EXPECT_EQ(HandedOver(), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(OutcomeOf(name)->delivery, Delivery::NotRun) << name;
+        // One wait after another would take 3.6 s.
+        EXPECT_LT(OutcomeOf(name)->at - made, 1800ms) << name;
+    }
+    EXPECT_TRUE(folders.TempFiles().empty());
+    EXPECT_TRUE(Idle());
+}
+
+// None of our files outlives what it was for: a press's script Lumetra has not run yet, and the
+// script of an exchange given up, go when the bridge stops; the press is told nothing then.
+TEST_F(BridgeTest, StoppingRemovesEveryScriptLumetraHasNotRun) {
+    timing.scriptTaken = 10s;
+    timing.answerWait = 100ms;
+    Start();
+    lumetra.RunPressesAfter(FakeLumetra::kNever);
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    Press("a");
+    ASSERT_TRUE(WaitUntil([&] { return HandedOver().size() == 2; }));
+    EXPECT_FALSE(bridge->FinishPresses(100ms));
+    EXPECT_EQ(folders.TempFiles().size(), 2u);
+    bridge->Stop();
+    EXPECT_TRUE(folders.TempFiles().empty());
+    EXPECT_TRUE(Told().empty());
+}
+
+// Nor does the script of an exchange given up wait for Lumetra for ever: once the exchange is
+// forgotten, Lumetra will not run it.
+TEST_F(BridgeTest, TheScriptOfAForgottenExchangeGoes) {
+    timing.answerWait = 100ms;
+    timing.leftoverAge = 300ms;
+    Start();
+    lumetra.SetLists(FakeLumetra::Lists::NeverTake);
+    Request();
+    ASSERT_TRUE(Answered(1));
+    EXPECT_EQ(folders.TempFiles().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return folders.TempFiles().empty(); }, 5s));
 }
 
 TEST_F(BridgeTest, PressesKeepTheirOrderAndGoAheadOfQueuedExchanges) {
@@ -637,6 +778,39 @@ TEST_F(BridgeTest, AHungLumetraEndsEveryPressWithinItsBound) {
         EXPECT_EQ(times, outcome.delivery == Delivery::TimedOut ? 1 : 0);
     }
     EXPECT_TRUE(folders.TempFiles().empty());
+}
+
+// A busy Lumetra takes 0.4 s to answer each record, well inside a press's bound of 0.6 s: refreshes
+// that only keep the lists fresh, asked for all the time, must never make a press wait behind them
+// past its bound. Once 2 of 12 presses alerted while 7 such refreshes went through.
+TEST_F(BridgeTest, ABusyLumetraLosesNoPressToRefreshesOfTheLists) {
+    timing.pressBound = 600ms;
+    timing.backgroundHandOver = 100ms;
+    timed.AnswerAfter(400ms);
+    Start();
+    Request("first");  // as for a window newly found: someone waits for it
+    ASSERT_TRUE(Answered(1));
+
+    std::atomic<bool> refreshing{true};
+    std::thread refresher([&] {
+        while (refreshing) {
+            bridge->RequestObjectLists("background", [](Delivery, const nlohmann::json&) {}, true);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const Names names = {"p0", "p1", "p2", "p3", "p4", "p5"};
+    for (const std::string& name : names) {
+        Press(name);
+        std::this_thread::sleep_for(500ms);
+    }
+    refreshing = false;
+    refresher.join();
+    for (const std::string& name : names) {
+        ASSERT_TRUE(Done(name));
+        EXPECT_EQ(OutcomeOf(name)->delivery, Delivery::Taken) << name << ": " << DescribeDelivery(OutcomeOf(name)->delivery);
+    }
+    const Names handedOver = HandedOver();
+    EXPECT_EQ(std::count(handedOver.begin(), handedOver.end(), "lists"), 1);
 }
 
 // Stopping never waits for more than the hand-over under way; what is still queued is dropped.

@@ -124,6 +124,42 @@ TEST_F(ScriptFilesTest, ConcurrentWritersNeverShareANumber) {
     EXPECT_EQ(texts.size(), 100u);
 }
 
+// The temporary folder may be shared: another user who sees the names must not be able to tell
+// the next, such as an answer's name before Lumetra writes it. Once they followed one another
+// from a start taken from the clock.
+TEST(ScriptFileNames, CannotBeToldFromTheNamesBefore) {
+    TestFolders folders;
+    ScriptFiles first(folders.Temp());
+    ScriptFiles second(folders.Temp());  // another plugin started at the same moment
+    const auto number = [](const std::filesystem::path& path) {
+        const std::string name = path.filename().string();
+        EXPECT_EQ(name.rfind("lmsd", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".lua") << name;
+        const std::string digits = name.substr(4, name.size() - 8);
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
+        return std::stoull(digits);
+    };
+    std::set<unsigned long long> seen;
+    unsigned long long last = number(first.NextPath());
+    seen.insert(last);
+    int followers = 0;  // names one past the name before
+    for (int i = 0; i < 50; ++i) {
+        const unsigned long long next = number(first.NextPath());
+        if (next == last + 1) ++followers;
+        seen.insert(next);
+        seen.insert(number(second.NextPath()));
+        last = next;
+    }
+    EXPECT_EQ(followers, 0);
+    EXPECT_EQ(seen.size(), 101u);
+
+    // What an earlier run left behind under such names is still recognised as ours.
+    const auto left = *first.Write("left over");
+    std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    EXPECT_EQ(first.RemoveLeftovers(std::chrono::minutes(1)), 1);
+    EXPECT_TRUE(folders.TempFiles().empty());
+}
+
 // What Lumetra's window is handed: the path's bytes as UTF-8, without a terminator.
 TEST(AnnounceScriptFile, ThePathIsAnnouncedAsUtf8BytesExactly) {
     TestFolders folders;
@@ -151,6 +187,7 @@ TEST(AnnounceScriptFile, ThePathIsAnnouncedAsUtf8BytesExactly) {
 TEST(AnnounceScriptFile, AScriptThatIsNotTakenIsRemovedAtOnce) {
     const std::pair<platform::CopyDataResult, Delivery> cases[] = {
         {platform::CopyDataResult::Taken, Delivery::Taken},
+        {platform::CopyDataResult::Declined, Delivery::Declined},
         {platform::CopyDataResult::TimedOut, Delivery::TimedOut},
         {platform::CopyDataResult::Refused, Delivery::Refused},
         {platform::CopyDataResult::WindowGone, Delivery::WindowGone},

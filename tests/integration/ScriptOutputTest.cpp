@@ -1,9 +1,14 @@
 // Answers of scripts on a real disk: the output file's name written into the script, and what one
 // look for the answer finds.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <optional>
 
 #include "bridge/ScriptOutput.h"
@@ -76,6 +81,53 @@ TEST_F(ScriptOutputTest, OneLookForTheAnswer) {
         EXPECT_EQ(std::filesystem::exists(wait.outputFile), c.outputRemains);
         // The script file is Lumetra's to remove, even one it never took.
         EXPECT_EQ(std::filesystem::exists(wait.scriptFile), c.scriptStays);
+    }
+}
+
+// The temporary folder may be shared: whatever another user puts at the answer's name is refused
+// unread, at once, and the name is cleared; a link's target is never touched. A FIFO once blocked
+// the worker for good, and a link to /dev/zero grew the plugin without end.
+TEST_F(ScriptOutputTest, AnAnswerThatIsNoPlainFileOfASaneSizeIsRefusedAtOnce) {
+    const std::string kCap(4 * 1024 * 1024 - 2, ' ');
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& output)> plant;
+        nlohmann::json expected;
+    };
+    const auto target = folders.Temp().parent_path() / "elsewhere.json";
+    const Case cases[] = {
+        {"a FIFO with no writer", [](const auto& output) { ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0); },
+         nullptr},
+        {"a link to /dev/zero", [](const auto& output) { std::filesystem::create_symlink("/dev/zero", output); },
+         nullptr},
+        {"a link to a valid answer",
+         [&](const auto& output) {
+             test_folders::WriteFile(target, R"({"scenes":["Planted"]})");
+             std::filesystem::create_symlink(target, output);
+         },
+         nullptr},
+        {"a folder", [](const auto& output) { std::filesystem::create_directory(output); }, nullptr},
+        {"one byte past 4 MiB", [&](const auto& output) { test_folders::WriteFile(output, "[" + kCap + " ]"); },
+         nullptr},
+        {"4 MiB exactly", [&](const auto& output) { test_folders::WriteFile(output, "[" + kCap + "]"); },
+         nlohmann::json::array()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folders.ClearTemp();
+        const AnswerWait wait{folders.Temp() / "lmsd43.lua", folders.Temp() / "lmsd42.lua", Clock::now() + 1s};
+        c.plant(wait.outputFile);
+
+        auto look = std::async(std::launch::async, [&] { return LookForAnswer(wait, Clock::now()); });
+        if (look.wait_for(5s) != std::future_status::ready) {
+            ADD_FAILURE() << "the look for the answer blocked";
+            ::close(::open(wait.outputFile.c_str(), O_WRONLY | O_NONBLOCK));  // frees a reader waiting for a writer
+        }
+        EXPECT_EQ(look.get(), std::optional<nlohmann::json>(c.expected));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(wait.outputFile)));
+        if (std::filesystem::exists(target)) {
+            EXPECT_EQ(test_folders::ReadFile(target), R"({"scenes":["Planted"]})");
+        }
     }
 }
 

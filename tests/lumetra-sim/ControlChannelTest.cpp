@@ -70,7 +70,7 @@ TEST_F(ControlChannel, RequestsChangeTheModelAndRefusalsChangeNothing) {
         "outputs":[{"name":"Haupt","enabled":true},{"name":"Stream","enabled":true}]})"));
     EXPECT_EQ(state["title"], "Intro - Lumetra [Haupt|Stream]");
     EXPECT_EQ(state["behaviour"],
-              json::parse(R"({"slow_ms":0,"take_scripts":true,"hang":false,"garbage_output":false,"late_output_ms":0})"));
+              json::parse(R"({"slow_ms":0,"answer_ms":0,"take_scripts":true,"hang":false,"garbage_output":false,"late_output_ms":0})"));
 }
 
 TEST_F(ControlChannel, TakeScriptRunsRemovesAndAnswersWithTheTitle) {

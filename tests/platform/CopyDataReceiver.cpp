@@ -40,6 +40,7 @@ void CopyDataReceiver::Serve() noexcept {
                     records.push_back({dwData, bytes});
                 }
                 ++callbacksReturned;
+                return answersYes.load();
             });
             if (poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN)) return;
         }

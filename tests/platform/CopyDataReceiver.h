@@ -36,6 +36,8 @@ public:
     std::vector<CopyDataRecord> Records();
     // Set once a callback has returned, just before the record is acknowledged.
     std::atomic<int> callbacksReturned{0};
+    // What the window answers each record it takes: yes (true) unless told otherwise.
+    std::atomic<bool> answersYes{true};
 
 private:
     void Serve() noexcept;

@@ -78,6 +78,17 @@ TEST_F(CopyDataX11, ReturnsOnlyAfterTheReceiverCallbackHasReturned) {
     EXPECT_GE(sent.took, milliseconds(300));
 }
 
+// A receiver that handles the record and says no, as a window procedure returning FALSE.
+TEST_F(CopyDataX11, AReceiverThatAnswersNoIsReportedAsDeclined) {
+    CopyDataReceiver receiver;
+    receiver.answersYes = false;
+    receiver.Start();
+    EXPECT_EQ(backend->SendCopyData(receiver.Handle(), 101, "/tmp/lmsd4.lua", kAmple), CopyDataResult::Declined);
+    EXPECT_EQ(receiver.Records().size(), 1u);
+    receiver.answersYes = true;
+    EXPECT_EQ(backend->SendCopyData(receiver.Handle(), 101, "/tmp/lmsd5.lua", kAmple), CopyDataResult::Taken);
+}
+
 TEST_F(CopyDataX11, GivesUpAfterTheBoundAndTheAbandonedRecordNeverArrives) {
     const milliseconds bound(1000);
     CopyDataReceiver receiver;  // not processing events yet

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HandOverPace.h"
 #include "bridge/WorkQueue.h"
 
 namespace {
@@ -140,6 +141,43 @@ TEST(WorkQueue, SaysWhatIsQueued) {
     EXPECT_TRUE(queue.HasListWaiters());
     queue.Next(Clock::now(), kBound, false);
     EXPECT_FALSE(queue.HasListWaiters());
+}
+
+// Whether refreshes that only keep the lists fresh may hand over: each case notes hand-overs in
+// turn (how long each took, and what became of it) and says what the pace is after each.
+TEST(HandOverPace, LumetraIsSlowFromASlowAnswerUntilAQuickOne) {
+    struct Note {
+        std::chrono::milliseconds took;
+        Delivery delivery;
+        bool slowAfter;
+    };
+    const struct {
+        const char* name;
+        std::vector<Note> notes;
+    } cases[] = {
+        {"quick at first", {}},
+        {"quick answers", {{0ms, Delivery::Taken, false}, {100ms, Delivery::Declined, false}}},
+        {"a slow answer, then a quick one",
+         {{101ms, Delivery::Taken, true}, {5ms, Delivery::Taken, false}}},
+        {"a time-out, however short", {{20ms, Delivery::TimedOut, true}, {5ms, Delivery::Refused, false}}},
+        {"no window or no file says nothing of the pace",
+         {{500ms, Delivery::TimedOut, true},
+          {0ms, Delivery::WindowGone, true},
+          {0ms, Delivery::NoLumetra, true},
+          {0ms, Delivery::NotWritten, true},
+          {0ms, Delivery::TooLate, true},
+          {0ms, Delivery::NotRun, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandOverPace pace(100ms);
+        EXPECT_FALSE(pace.Slow());
+        const Clock::time_point began = Clock::now();
+        for (const Note& note : c.notes) {
+            pace.Note(began, began + note.took, note.delivery);
+            EXPECT_EQ(pace.Slow(), note.slowAfter) << note.took.count() << " ms, " << DescribeDelivery(note.delivery);
+        }
+    }
 }
 
 }  // namespace

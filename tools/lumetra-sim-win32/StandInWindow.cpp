@@ -53,6 +53,11 @@ void StandInWindow::SetHung(bool hang) {
     if (hang) PostMessageW(window, kHang, 0, 0);
 }
 
+void StandInWindow::SetAnswer(int busy, bool takes) {
+    busyMs = busy;
+    takesScripts = takes;
+}
+
 void StandInWindow::PostClose() { PostMessageW(window, WM_CLOSE, 0, 0); }
 
 LRESULT CALLBACK StandInWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -69,6 +74,8 @@ LRESULT StandInWindow::OnMessage(HWND handle, UINT message, WPARAM wParam, LPARA
     switch (message) {
         case WM_COPYDATA: {
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (busyMs > 0) Sleep(static_cast<DWORD>(busyMs.load()));
+            if (!takesScripts) return FALSE;
             try {
                 const auto* bytes = static_cast<const char*>(record->lpData);
                 onCopyData(record->dwData,

@@ -31,6 +31,11 @@ public:
     // answers nothing, so senders run into their bound.
     void SetHung(bool hung);
 
+    // From any thread: how the window answers each record from now on. It is busy `busyMs` inside
+    // its window procedure first; then it hands the record on and returns TRUE, or, when
+    // `takesScripts` is false, drops it and returns FALSE, as Lumetra with scripting off.
+    void SetAnswer(int busyMs, bool takesScripts);
+
     // From any thread: closes the window, which ends RunMessageLoop. Posts to a window that is
     // gone already are lost, harmlessly.
     void PostClose();
@@ -43,6 +48,8 @@ private:
     bool destroyed = false;  // window thread only
     CopyDataHandler onCopyData;
     std::atomic<bool> hung{false};
+    std::atomic<int> busyMs{0};
+    std::atomic<bool> takesScripts{true};
     std::mutex titleMutex;
     std::string pendingTitle;
 };

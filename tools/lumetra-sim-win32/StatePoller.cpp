@@ -23,7 +23,9 @@ void StatePoller::Run() noexcept {
         for (;;) {
             const nlohmann::json state = engine.Request({{"cmd", "get_state"}});
             window.PostTitle(state.at("title").get<std::string>());
-            window.SetHung(state.at("behaviour").at("hang").get<bool>());
+            const nlohmann::json& behaviour = state.at("behaviour");
+            window.SetHung(behaviour.at("hang").get<bool>());
+            window.SetAnswer(behaviour.at("answer_ms").get<int>(), behaviour.at("take_scripts").get<bool>());
             StoppableWorker::Lock lock = worker.Hold();
             if (!worker.Pause(lock, kPollInterval)) return;
         }

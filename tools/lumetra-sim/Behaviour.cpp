@@ -21,6 +21,7 @@ int Milliseconds(const nlohmann::json& value, const std::string& name) {
 
 nlohmann::json BehaviourToJson(const Behaviour& behaviour) {
     return {{"slow_ms", behaviour.slowMs},
+            {"answer_ms", behaviour.answerMs},
             {"take_scripts", behaviour.takeScripts},
             {"hang", behaviour.hang},
             {"garbage_output", behaviour.garbageOutput},
@@ -32,6 +33,8 @@ void ApplyBehaviour(Behaviour& behaviour, const nlohmann::json& changes) {
     for (const auto& [name, value] : changes.items()) {
         if (name == "slow_ms") {
             changed.slowMs = Milliseconds(value, name);
+        } else if (name == "answer_ms") {
+            changed.answerMs = Milliseconds(value, name);
         } else if (name == "take_scripts") {
             changed.takeScripts = Flag(value, name);
         } else if (name == "hang") {

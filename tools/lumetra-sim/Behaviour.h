@@ -5,6 +5,7 @@
 
 struct Behaviour {
     int slowMs = 0;              // delay between an announcement and taking its script
+    int answerMs = 0;            // the window is busy this long with each announcement before it answers
     bool takeScripts = true;     // false: announcements are acknowledged, files never run nor removed
     bool hang = false;           // window events and take_script requests wait until this is cleared
     bool garbageOutput = false;  // files that scripts write are cut in half (never valid JSON)

@@ -30,8 +30,7 @@ struct LumetraWindow::Impl {
 
     xcb_connection_t* connection() const { return display.connection.get(); }
 
-    void TakeRecord(const xcb_client_message_event_t& message,
-                    const std::function<void(std::uintptr_t, const std::string&)>& onCopyData);
+    void TakeRecord(const xcb_client_message_event_t& message, const CopyDataHandler& onCopyData);
 };
 
 LumetraWindow::LumetraWindow(const std::string& utf8Title) : impl(std::make_unique<Impl>()) {
@@ -79,7 +78,7 @@ int LumetraWindow::FileDescriptor() const { return xcb_get_file_descriptor(impl-
 
 std::uintptr_t LumetraWindow::Handle() const { return impl->window; }
 
-void LumetraWindow::ProcessEvents(const std::function<void(std::uintptr_t, const std::string&)>& onCopyData) {
+void LumetraWindow::ProcessEvents(const CopyDataHandler& onCopyData) {
     xcb_connection_t* connection = impl->connection();
     while (x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
         if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
@@ -90,9 +89,7 @@ void LumetraWindow::ProcessEvents(const std::function<void(std::uintptr_t, const
         throw std::runtime_error("lost the connection to the X display");
 }
 
-void LumetraWindow::Impl::TakeRecord(
-    const xcb_client_message_event_t& message,
-    const std::function<void(std::uintptr_t, const std::string&)>& onCopyData) {
+void LumetraWindow::Impl::TakeRecord(const xcb_client_message_event_t& message, const CopyDataHandler& onCopyData) {
     const xcb_window_t sender = message.data.data32[protocol::kRecordSenderWindow];
     const std::uint32_t expectedToken = message.data.data32[protocol::kRecordToken];
     x11::Property bytes, storedToken;
@@ -116,7 +113,7 @@ void LumetraWindow::Impl::TakeRecord(
     const std::uint64_t dwData = message.data.data32[protocol::kRecordDataLow] |
                                  static_cast<std::uint64_t>(message.data.data32[protocol::kRecordDataHigh])
                                      << 32;
-    onCopyData(static_cast<std::uintptr_t>(dwData), bytes.bytes);
+    const bool yes = onCopyData(static_cast<std::uintptr_t>(dwData), bytes.bytes);
 
     const x11::SigpipeGuard sigpipeGuard;
     xcb_client_message_event_t answer{};
@@ -126,6 +123,7 @@ void LumetraWindow::Impl::TakeRecord(
     answer.type = done;
     answer.data.data32[protocol::kDoneReceiverWindow] = window;
     answer.data.data32[protocol::kDoneToken] = expectedToken;
+    answer.data.data32[protocol::kDoneAnswer] = yes ? 1 : 0;
     x11::SendToOwner(connection(), sender, answer);
     xcb_flush(connection());
 }

@@ -24,10 +24,11 @@ public:
     int FileDescriptor() const;
 
     // Handles every pending X event; for each record received calls onCopyData(dwData, bytes) and,
-    // after it returns, acknowledges the record to its sender (like a window procedure returning).
-    // Throws std::runtime_error once the display connection is lost.
-    void ProcessEvents(
-        const std::function<void(std::uintptr_t dwData, const std::string& bytes)>& onCopyData);
+    // after it returns, acknowledges the record to its sender with the answer it returned (like a
+    // window procedure returning TRUE or FALSE). Throws std::runtime_error once the display
+    // connection is lost.
+    using CopyDataHandler = std::function<bool(std::uintptr_t dwData, const std::string& bytes)>;
+    void ProcessEvents(const CopyDataHandler& onCopyData);
 
     // The window's X id, as the desktop seam names it.
     std::uintptr_t Handle() const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ControlCommands.h"
@@ -27,7 +29,13 @@ Simulator::Simulator(ScriptEngine& engine, ControlServer& server, LumetraWindow*
     : engine(engine), server(server), window(window) {}
 
 void Simulator::Run() {
-    const auto onCopyData = [this](std::uintptr_t dwData, const std::string& bytes) { OnCopyData(dwData, bytes); };
+    // Every record is answered yes, also one the stand-in will not run (with take_scripts off).
+    // A busy window answers late, and meanwhile does nothing else, like a window thread.
+    const auto onCopyData = [this](std::uintptr_t dwData, const std::string& bytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(engine.Settings().answerMs));
+        OnCopyData(dwData, bytes);
+        return true;
+    };
     const auto onLine = [this](ControlServer::ClientId client, const std::string& line) { OnLine(client, line); };
     ShowTitle();
     while (!quitRequested) {

@@ -46,6 +46,7 @@ TEST(LumetraBridgeOnWindows, APressAnnouncesItsFileInANonAsciiFolderAsUtf8AndWri
     const auto folder = ScratchFolder() / std::filesystem::u8path("Jürgen シーン");
     std::filesystem::create_directories(folder);
     CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
+    lumetra.RunScripts();
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
     LumetraBridge bridge(*desktop, PluginFolder("plugin-crlf"), Timing{}, folder);
     bridge.Files().RestartCounterAt(41);
@@ -59,8 +60,26 @@ TEST(LumetraBridgeOnWindows, APressAnnouncesItsFileInANonAsciiFolderAsUtf8AndWri
     EXPECT_EQ(records[0].dwData, 101u);
     const std::string expected = (folder / "lmsd42.lua").u8string();
     EXPECT_EQ(records[0].bytes, expected);  // bytes, so "ü" and "シーン" count 2 and 9
-    EXPECT_EQ(ReadBytes(std::filesystem::u8path(records[0].bytes)),
-              "lumetra.switch_scene(\"Überblick\")\r\n");
+    EXPECT_EQ(records[0].script, "lumetra.switch_scene(\"Überblick\")\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A Lumetra with scripting off answers WM_COPYDATA with FALSE: the press alerts at once, however
+// long its bound, and its file goes. Once the answer was never read: ten such presses gave ten
+// ticks and left their files.
+TEST(LumetraBridgeOnWindows, APressThatLumetraAnswersNoIsDeclinedAndLeavesNoFile) {
+    const auto folder = ScratchFolder() / "declined";
+    std::filesystem::create_directories(folder);
+    CopyDataReceiver lumetra(L"KorvaneWindow", L"Intro - Lumetra");
+    lumetra.Answer(FALSE);
+    const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
+    LumetraBridge bridge(*desktop, PluginFolder("plugin-declined"), Timing{}, folder);
+
+    const auto pressed = LumetraBridge::Clock::now();
+    EXPECT_EQ(PressScene(bridge, lumetra.Handle(), "Intro"), Delivery::Declined);
+    EXPECT_LT(LumetraBridge::Clock::now() - pressed, Timing{}.scriptTaken);
+    EXPECT_EQ(lumetra.Records().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST(LumetraBridgeOnWindows, AScriptThatAHungWindowDidNotTakeIsRemovedAtOnce) {

@@ -91,6 +91,15 @@ TEST(SendCopyData, HandsOverTheExactBytesAndReturnsAfterTheHandler) {
     EXPECT_EQ(records[0].bytes, path);
 }
 
+// The window procedure's result is the window's answer: FALSE is a no (scripting off in Lumetra).
+TEST(SendCopyData, AWindowThatAnswersFalseDeclines) {
+    CopyDataReceiver receiver(L"LumetraTestReceiver", L"receiver");
+    receiver.Answer(FALSE);
+    EXPECT_EQ(platform::OpenDesktop()->SendCopyData(receiver.Handle(), 101, "C:\\Temp\\lmsd1.lua", kBound),
+              CopyDataResult::Declined);
+    EXPECT_EQ(receiver.Records().size(), 1u);
+}
+
 TEST(SendCopyData, GivesUpOnAWindowThatStopsAnsweringAfterTheBound) {
     const std::unique_ptr<platform::Desktop> desktop = platform::OpenDesktop();
     CopyDataReceiver receiver(L"LumetraTestReceiver", L"receiver");

@@ -1,7 +1,10 @@
 #include "TestWindows.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -74,6 +77,16 @@ void CopyDataReceiver::Release() {
     changed.notify_all();
 }
 
+void CopyDataReceiver::Answer(LRESULT result) {
+    std::lock_guard<std::mutex> lock(mutex);
+    answer = result;
+}
+
+void CopyDataReceiver::RunScripts() {
+    std::lock_guard<std::mutex> lock(mutex);
+    runsScripts = true;
+}
+
 std::vector<CopyDataRecord> CopyDataReceiver::Records() {
     std::lock_guard<std::mutex> lock(mutex);
     return records;
@@ -101,10 +114,20 @@ LRESULT CopyDataReceiver::OnMessage(HWND window, UINT message, WPARAM wParam, LP
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             std::unique_lock<std::mutex> lock(mutex);
             const auto* bytes = static_cast<const char*>(record->lpData);
-            records.push_back(
-                {record->dwData, record->cbData == 0 ? std::string() : std::string(bytes, record->cbData)});
+            CopyDataRecord taken{record->dwData,
+                                 record->cbData == 0 ? std::string() : std::string(bytes, record->cbData), ""};
+            if (runsScripts) {
+                try {
+                    const std::filesystem::path file = std::filesystem::u8path(taken.bytes);
+                    taken.script = ReadBytes(file);
+                    std::filesystem::remove(file);
+                } catch (const std::exception& error) {
+                    taken.script = std::string("(not run: ") + error.what() + ")";
+                }
+            }
+            records.push_back(std::move(taken));
             changed.wait(lock, [this] { return !hung; });
-            return TRUE;
+            return answer;
         }
         case WM_DESTROY:
             PostQuitMessage(0);

@@ -37,6 +37,7 @@ private:
 struct CopyDataRecord {
     std::uintptr_t dwData = 0;
     std::string bytes;
+    std::string script;  // the file's bytes, when the receiver runs scripts
 };
 
 // A hidden top-level window on a thread of its own that keeps every copy-data record it takes.
@@ -54,6 +55,13 @@ public:
     void Hang();
     void Release();
 
+    // What the window procedure returns for each record from now on: TRUE at first, FALSE as a
+    // Lumetra with scripting off answers.
+    void Answer(LRESULT result);
+    // From now on the window procedure runs each announced file as Lumetra does: it keeps the
+    // file's bytes in the record and removes the file.
+    void RunScripts();
+
     std::vector<CopyDataRecord> Records();
 
     // Called by the window procedure that all test windows share.
@@ -65,6 +73,8 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool hung = false;
+    LRESULT answer = TRUE;
+    bool runsScripts = false;
     std::vector<CopyDataRecord> records;
     HWND window = nullptr;
     std::thread thread;
