@@ -155,6 +155,38 @@ test('an inspector opened and closed 300 times: no thread or memory growth', asy
     }
 });
 
+// The application shows one inspector at a time; the plugin is told of ten open at once all the
+// same, as a page of inspectors left open in another profile would: their refreshes are timers of
+// the plugin's event loop, so it has as many threads as at rest.
+test('ten inspectors open at once: as many threads as at rest', async (t) => {
+    const ids = Array.from({ length: 10 }, (_, i) => `k${i}`);
+    const session = await startSession({ keys: ids.map((id) => ({ id, kind: 'scene', name: 'Intro' })) });
+    try {
+        const pid = pluginPid(session);
+        await waitFor(session, () => ids.every((id) => session.app.key(id).state === 1), 10000, 'the keys lit');
+        await sleep(500);
+        const atRest = processStatus(pid);
+        for (const id of ids) {
+            const key = session.app.key(id);
+            sendRaw(session, JSON.stringify({
+                action: key.action, context: key.context, device: session.app.device.id, event: 'propertyInspectorDidAppear',
+            }));
+        }
+        await sleep(3000);  // past the first refresh of each
+        const open = processStatus(pid);
+        t.diagnostic(`at rest: ${atRest.threads} threads; with ten inspectors open: ${open.threads}`);
+        assert.equal(open.threads, atRest.threads);
+        for (const id of ids) {
+            const key = session.app.key(id);
+            sendRaw(session, JSON.stringify({
+                action: key.action, context: key.context, device: session.app.device.id, event: 'propertyInspectorDidDisappear',
+            }));
+        }
+    } finally {
+        await finish(session);
+    }
+});
+
 test('500 visible keys follow Lumetra', async (t) => {
     const scenes = ['Intro', 'Scene 2', 'Main Stage', 'Outro'];
     const outputs = ['Stream', 'Recording', 'Virtual Camera'];
