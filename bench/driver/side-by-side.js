@@ -1,15 +1,20 @@
 // The C++ plugin and the Node.js SDK peer (bench/peer) doing the same job, driven the same way,
 // alternately (ours, peer, ours, peer, ...): launch and registration, 32 keys appearing (16 scene,
-// 16 output), then a measured window of mirroring Lumetra's state at 4 Hz while Lumetra changes
-// every 1.5 s, on a display with 100 other top-level windows. Needs $DISPLAY.
+// 16 output), then a measured window, on a display with 100 other top-level windows. Needs $DISPLAY.
+// Two cases (`--lumetra open|closed|both`):
+// - open: mirroring Lumetra's state at 4 Hz while Lumetra changes every 1.5 s;
+// - closed: once the keys mirror Lumetra, Lumetra quits; when every key is dark and 2 s have
+//   passed, the window is Lumetra closed throughout, most of a plugin's day.
 // CPU is each thread's exact time on a CPU (a thread that ends within the window takes its time
 // with it: `threadsEnded` counts them), with the clock-tick figures of /proc/<pid>/stat beside it.
 // `--peers sdk,bare` adds, after each peer run, the bare peer: the same SDK plugin reading no
 // window at all (LUMETRA_PEER_BARE=1, the same setState at the same pace), for the frames' own
 // CPU; its keys do not follow Lumetra, so it has no change latencies.
 //
-// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]] [--out FILE]
-// Prints one JSON object per run as it ends, then writes all of them to FILE.
+// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]]
+//     [--lumetra open|closed|both (default)] [--out FILE]
+// Each pair runs the open case (ours and the peers), then the closed case. Prints one JSON object
+// per run as it ends, then writes all of them to FILE.
 
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -27,6 +32,7 @@ const { values: options } = parseArgs({
         seconds: { type: 'string', default: '60' },
         windows: { type: 'string', default: '100' },
         peers: { type: 'string', default: 'sdk' },
+        lumetra: { type: 'string', default: 'both' },
         out: { type: 'string' },
     },
 });
@@ -35,6 +41,7 @@ const bin = resolve(options.bin);
 process.env.LUMETRA_WINDOW_HELPER = join(bin, 'lumetra-window-helper');
 const windowMs = Number(options.seconds) * 1000;
 const CHANGE_EVERY_MS = 1500;
+const CLOSED_SETTLE_MS = 2000;
 const KEYS_PER_KIND = 16;
 
 const scenes = Array.from({ length: KEYS_PER_KIND }, (_, i) => `Scene ${i + 1}`);
@@ -56,6 +63,8 @@ const peerRuns = options.peers.split(',').map((peer) => ({ sdk: 'peer', bare: 'b
 if (peerRuns.includes(undefined)) throw new Error(`--peers takes sdk and bare, not ${options.peers}`);
 // Whether the contestant's keys follow Lumetra (the bare peer's stay at 0).
 const follows = (name) => name !== 'bare';
+const cases = { open: ['open'], closed: ['closed'], both: ['open', 'closed'] }[options.lumetra];
+if (!cases) throw new Error(`--lumetra takes open, closed or both, not ${options.lumetra}`);
 
 // Lumetra's changes in turn: a scene switch, whose key must go to 1, then an output toggled,
 // whose key must follow.
@@ -71,7 +80,7 @@ function* changes() {
     }
 }
 
-async function measure(name) {
+async function measure(name, lumetra) {
     const contestant = contestants[name];
     const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: contestant.conformance });
     await rig.begin();
@@ -99,7 +108,13 @@ async function measure(name) {
         () => keys.every((key) => key.title !== '' && (!follows(name) || key.state === expectedState(key)) && mirrored.has(key)),
         30000, 'all 32 keys titled and mirrored');
     rig.app.off('change', noteSetState);
-    await sleep(1000);
+    if (lumetra === 'closed') {
+        await rig.stopLumetra();
+        await rig.waitFor(() => keys.every((key) => key.state === 0), 30000, 'all 32 keys dark once Lumetra quit');
+        await sleep(CLOSED_SETTLE_MS);
+    } else {
+        await sleep(1000);
+    }
 
     let setStates = 0;
     const countSetState = (_key, event) => {
@@ -110,7 +125,7 @@ async function measure(name) {
     const start = rig.now();
     const latencies = [];
     const sequence = changes();
-    while (rig.now() - start < windowMs - CHANGE_EVERY_MS) {
+    while (lumetra === 'open' && rig.now() - start < windowMs - CHANGE_EVERY_MS) {
         const change = sequence.next().value;
         const key = rig.app.key(change.key);
         let expected = change.state;
@@ -139,6 +154,7 @@ async function measure(name) {
     const exit = await rig.end({ kill: name !== 'ours' });
     return {
         plugin: name,
+        lumetra,
         registrationMs,
         keysReadyMs: readyAt - rig.app.registeredAt,
         peakRssKb: after.peakKb,
@@ -158,7 +174,8 @@ async function measure(name) {
             tickCpuSeconds: process.cpuSeconds - (before.processes[i]?.cpuSeconds ?? 0),
         })),
         setStatePerSecond: setStates / (elapsedMs / 1000),
-        changeLatencyMs: { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
+        changeLatencyMs: latencies.length === 0 ? null
+            : { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
         exit,
         problems: rig.app.problems,
     };
@@ -168,10 +185,12 @@ const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.
 const results = [];
 try {
     for (let pair = 1; pair <= Number(options.pairs); pair += 1) {
-        for (const name of ['ours', ...peerRuns]) {
-            const result = { pair, ...(await measure(name)) };
-            results.push(result);
-            console.log(JSON.stringify(result));
+        for (const lumetra of cases) {
+            for (const name of ['ours', ...peerRuns]) {
+                const result = { pair, ...(await measure(name, lumetra)) };
+                results.push(result);
+                console.log(JSON.stringify(result));
+            }
         }
     }
 } finally {
