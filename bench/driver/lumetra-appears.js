@@ -1,7 +1,8 @@
 // How fast our keys light once Lumetra is there, on a display with 100 other windows: the time
 // from Lumetra's window appearing, and from Lumetra's window gaining its title marker, to the
 // first key lit (the plugin's first setState 1 at the deck) and to every key right. Natively, and
-// with --wine the Windows build under Wine (run inside tests/windows/run-under-wine.sh).
+// with --wine the Windows build under Wine (run inside tests/windows/run-under-wine.sh; the 100
+// other windows are then X windows, which the plugin's Win32 desktop does not list).
 // - appears: Lumetra quits, its keys go dark, and after a pause of 0.3 to 1.3 s (so that the
 //   samples fall anywhere in the plugin's own rhythm) the stand-in starts again. Measured from the
 //   moment the window probe, another client of the desktop, heard of the window's creation: the
@@ -12,10 +13,10 @@
 // Each sample starts with Lumetra's state as the stand-in starts: scene keys for the current scene
 // and two other scenes, output keys for an enabled and a disabled output.
 //
-// node bench/driver/lumetra-appears.js --bin build/bin [--samples 10] [--out FILE]
-// node bench/driver/lumetra-appears.js --wine --bin BUNDLE_NATIVE_BIN --bundle BUNDLE --probe PROBE_EXE [...]
-// --bin: where lumetra-plugin, lumetra-sim, desktop-clutter and window-probe are (with --wine: the
-// native tools of the windows-cross build's NATIVE_TOOLS_DIR, where lumetra-sim-wine is too).
+// node bench/driver/lumetra-appears.js --bin build/bin [--wine build-windows] [--samples 10] [--out FILE]
+// --bin: the native build's programs (lumetra-plugin, lumetra-sim, desktop-clutter, window-probe);
+// --wine: a windows-cross build folder, whose bundle, lumetra-sim-wine and window-probe-win32.exe
+// take the place of the native plugin, stand-in and probe.
 
 import { writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -30,9 +31,7 @@ const { values: options } = parseArgs({
         bin: { type: 'string' },
         samples: { type: 'string', default: '10' },
         windows: { type: 'string', default: '100' },
-        wine: { type: 'boolean', default: false },
-        bundle: { type: 'string' },
-        probe: { type: 'string' },
+        wine: { type: 'string' },
         out: { type: 'string' },
     },
 });
@@ -55,9 +54,14 @@ const keys = [
     { id: 'recording', kind: 'output', name: 'Recording', lit: 0 },
 ];
 
-const setup = options.wine
-    ? { lumetra: join(bin, 'lumetra-sim-wine'), probe: ['/usr/lib/wine/wine64', resolve(options.probe)] }
-    : { lumetra: join(bin, 'lumetra-sim'), probe: [join(bin, 'window-probe')] };
+const windowsBuild = options.wine && resolve(options.wine);
+const setup = windowsBuild
+    ? {
+        plugin: (folder) => winePlugin(join(windowsBuild, 'bundle/com.korvane.lumetra.sdPlugin'), folder),
+        lumetra: join(windowsBuild, 'bin/lumetra-sim-wine'),
+        probe: ['/usr/lib/wine/wine64', join(windowsBuild, 'bin/window-probe-win32.exe')],
+    }
+    : { plugin: () => join(bin, 'lumetra-plugin'), lumetra: join(bin, 'lumetra-sim'), probe: [join(bin, 'window-probe')] };
 
 function summary(values) {
     return { samples: values.length, p50: percentile(values, 50), p99: percentile(values, 99), max: Math.max(...values) };
@@ -110,14 +114,14 @@ async function gainsMarker(rig, probe, window) {
 
 const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.windows));
 const rig = new Rig({ lumetraExe: setup.lumetra, collection, conformance: 'lumetra' });
-const result = { platform: options.wine ? 'wine' : 'native', appears: [], marker: [] };
+const result = { platform: windowsBuild ? 'wine' : 'native', appears: [], marker: [] };
 try {
     await rig.begin();
     const probe = new WindowProbe(setup.probe, { now: () => rig.now() });
     await probe.start();
     result.clockTripMs = probe.calibrationTripMs;
     for (const key of keys) rig.addKey({ id: key.id, kind: key.kind, name: key.name });
-    rig.launch(options.wine ? winePlugin(resolve(options.bundle), rig.tempFolder) : join(bin, 'lumetra-plugin'));
+    rig.launch(setup.plugin(rig.tempFolder));
     await rig.app.waitForRegistration(30000);
     await rig.waitFor(() => keysAre(rig, true), 30000, 'every key showing Lumetra at the start');
     for (let i = 0; i < samples; i += 1) {

@@ -36,7 +36,7 @@ function ratioRow(runs, pairs, other, value, digits, goal) {
     return `${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText(goal)} | ${metText(goal, middle)} |`;
 }
 
-function sideBySide(runs, lumetra) {
+function sideBySide(runs, lumetra, ourBuild) {
     const pairs = [...new Set(runs.map((run) => run.pair))];
     const open = lumetra === 'open';
     // [name, value, digits, goal against the SDK peer, goal against the bare peer (null: no row)]
@@ -48,14 +48,16 @@ function sideBySide(runs, lumetra) {
         ['setState per second', (run) => run.setStatePerSecond, 1, null, null],
     ];
     if (open) metrics.push(['Lumetra change to key state, p99 (ms)', (run) => run.changeLatencyMs.p99, 0, null, undefined]);
-    lines.push(`### Side by side: ours and the Node.js SDK peer, ${CASES[lumetra]}`, '');
+    lines.push(`### Side by side: ours${ourBuild} and the Node.js SDK peer, ${CASES[lumetra]}`, '');
     lines.push(`| figure | ${pairs.map((p) => `pair ${p}: ours / peer = ratio`).join(' | ')} | median ratio | goal | met |`);
     lines.push(`|---|${pairs.map(() => '---').join('|')}|---|---|---|`);
-    for (const [name, value, digits, goal] of metrics) lines.push(`| ${name} | ${ratioRow(runs, pairs, 'peer', value, digits, goal)}`);
+    // The goals are the native build's; under Wine the figures are for information.
+    const judged = (goal) => (ourBuild === '' ? goal : null);
+    for (const [name, value, digits, goal] of metrics) lines.push(`| ${name} | ${ratioRow(runs, pairs, 'peer', value, digits, judged(goal))}`);
     // The bare peer (side-by-side.js --peers sdk,bare): the SDK's frames alone, no window read.
     if (runs.some((run) => run.plugin === 'bare')) {
         for (const [name, value, digits, , bareGoal] of metrics.filter((metric) => metric[4] !== undefined)) {
-            lines.push(`| ${name}, ours / bare peer (no window read) | ${ratioRow(runs, pairs, 'bare', value, digits, bareGoal)}`);
+            lines.push(`| ${name}, ours / bare peer (no window read) | ${ratioRow(runs, pairs, 'bare', value, digits, judged(bareGoal))}`);
         }
     }
     const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.tickCpuSeconds, 2)} s CPU in clock ticks, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
@@ -63,30 +65,37 @@ function sideBySide(runs, lumetra) {
     lines.push('', 'CPU is the exact time of every thread on a CPU (/proc/PID/task/TID/schedstat); threads that ended within the window, not counted: '
         + `${runs.map((run) => run.threadsEnded).join(', ')} (ours, peer, bare in turn).`);
     lines.push(`Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
-    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 3)} s CPU (in clock ticks ${fixed(run.tickCpuSeconds, 2)} s, ${fixed(run.tickSystemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
+    // Under Wine, the Wine server's CPU over the window: the plugin's calls into Wine are part of it.
+    const wineserver = (run) => (run.wine ? `, the Wine server ${fixed(run.wineserverCpuSeconds, 3)} s (not all of it ours)` : '');
+    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 3)} s CPU (in clock ticks ${fixed(run.tickCpuSeconds, 2)} s, ${fixed(run.tickSystemCpuSeconds, 2)} s system)${wineserver(run)}, ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
     if (open) {
         lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair && run.plugin !== 'bare').map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${ours[0].changeLatencyMs.samples} changes per run.`);
     }
     lines.push('');
 }
 
+// Natively, and the Windows build under Wine for information (side-by-side.js --wine).
+const BUILDS = [['side-by-side.json', ''], ['side-by-side-wine.json', ' (the Windows build under Wine)']];
 const runs = read('side-by-side.json');
-if (runs) {
+const glance = [];
+for (const [file, ourBuild] of BUILDS) {
+    const buildRuns = read(file);
+    if (!buildRuns) continue;
     for (const lumetra of Object.keys(CASES)) {
-        const caseRuns = runs.filter((run) => caseOf(run) === lumetra);
-        if (caseRuns.length > 0) sideBySide(caseRuns, lumetra);
+        const caseRuns = buildRuns.filter((run) => caseOf(run) === lumetra);
+        if (caseRuns.length === 0) continue;
+        sideBySide(caseRuns, lumetra, ourBuild);
+        const medianCpu = (plugin) => median(caseRuns.filter((run) => run.plugin === plugin).map((run) => run.cpuPercent));
+        glance.push({ title: `${CASES[lumetra]}${ourBuild}`, ours: medianCpu('ours'), peer: medianCpu('peer'), bare: medianCpu('bare'), judged: ourBuild === '' });
     }
-    // Both cases at a glance: the medians of each contestant's CPU and our ratio to each peer.
-    const medianCpu = (lumetra, plugin) => median(runs.filter((run) => caseOf(run) === lumetra && run.plugin === plugin).map((run) => run.cpuPercent));
+}
+// Every case at a glance: the medians of each contestant's CPU and our ratio to each peer.
+if (glance.length > 0) {
     lines.push('### CPU with Lumetra open and closed (median of the runs, % of one core)', '');
     lines.push("| | ours | SDK peer | ours / SDK peer | bare peer | ours / bare peer | ≤ 1/20 of the SDK peer's |", '|---|---|---|---|---|---|---|');
-    for (const [lumetra, title] of Object.entries(CASES)) {
-        const ours = medianCpu(lumetra, 'ours');
-        if (!Number.isFinite(ours)) continue;
-        const peer = medianCpu(lumetra, 'peer');
-        const bare = medianCpu(lumetra, 'bare');
+    for (const { title, ours, peer, bare, judged } of glance) {
         const ratio = (theirs) => (Number.isFinite(theirs) ? `${fixed(ours / theirs, 3)} (1/${fixed(theirs / ours, 1)})` : '–');
-        lines.push(`| ${title} | ${fixed(ours, 3)} | ${fixed(peer, 3)} | ${ratio(peer)} | ${fixed(bare, 3)} | ${ratio(bare)} | ${metText(1 / 20, ours / peer)} |`);
+        lines.push(`| ${title} | ${fixed(ours, 3)} | ${fixed(peer, 3)} | ${ratio(peer)} | ${fixed(bare, 3)} | ${ratio(bare)} | ${judged ? metText(1 / 20, ours / peer) : 'for information'} |`);
     }
     lines.push('');
 }

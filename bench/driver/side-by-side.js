@@ -10,9 +10,13 @@
 // `--peers sdk,bare` adds, after each peer run, the bare peer: the same SDK plugin reading no
 // window at all (LUMETRA_PEER_BARE=1, the same setState at the same pace), for the frames' own
 // CPU; its keys do not follow Lumetra, so it has no change latencies.
+// `--wine BUILD`, inside tests/windows/run-under-wine.sh: ours is the Windows build of that
+// windows-cross build folder under Wine, with the stand-in's Windows face; the peers stay native.
+// Its CPU is its own process's; the Wine server's CPU over the same window (`wineserverCpuSeconds`)
+// is beside it, as part of that is the plugin's calls into Wine.
 //
 // node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]]
-//     [--lumetra open|closed|both (default)] [--out FILE]
+//     [--lumetra open|closed|both (default)] [--wine BUILD] [--out FILE]
 // Each pair runs the open case (ours and the peers), then the closed case. Prints one JSON object
 // per run as it ends, then writes all of them to FILE.
 
@@ -21,8 +25,9 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { runtimeBetween, treeCost } from './procfs.js';
+import { runtimeBetween, threadRuntimes, treeCost, wineserverOf } from './procfs.js';
 import { Rig, percentile, sleep, startClutter } from './Rig.js';
+import { winePlugin } from './wine.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
@@ -33,6 +38,7 @@ const { values: options } = parseArgs({
         windows: { type: 'string', default: '100' },
         peers: { type: 'string', default: 'sdk' },
         lumetra: { type: 'string', default: 'both' },
+        wine: { type: 'string' },
         out: { type: 'string' },
     },
 });
@@ -53,9 +59,17 @@ const collection = {
     outputs: outputs.map((name, i) => ({ name, enabled: i % 2 === 0 })),
 };
 
+const windowsBuild = options.wine && resolve(options.wine);
 const contestants = {
     // Ours is held to its byte-exact wire form as well; the peer to the platform's rules only.
-    ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
+    ours: windowsBuild
+        ? {
+            command: (folder) => winePlugin(join(windowsBuild, 'bundle/com.korvane.lumetra.sdPlugin'), folder),
+            prefixArgs: [],
+            conformance: 'lumetra',
+            lumetra: join(windowsBuild, 'bin/lumetra-sim-wine'),
+        }
+        : { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
     peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
     bare: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')], env: { LUMETRA_PEER_BARE: '1' } },
 };
@@ -82,7 +96,8 @@ function* changes() {
 
 async function measure(name, lumetra) {
     const contestant = contestants[name];
-    const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: contestant.conformance });
+    const lumetraExe = contestant.lumetra ?? join(bin, 'lumetra-sim');
+    const rig = new Rig({ lumetraExe, collection, conformance: contestant.conformance });
     await rig.begin();
     Object.assign(rig.env, contestant.env ?? {});
     const outputStates = outputs.map((_, i) => i % 2 === 0);
@@ -95,7 +110,8 @@ async function measure(name, lumetra) {
         if (event === 'setState') mirrored.add(key);
     };
     rig.app.on('change', noteSetState);
-    const plugin = rig.launch(contestant.command, contestant.prefixArgs);
+    const command = typeof contestant.command === 'function' ? contestant.command(rig.tempFolder) : contestant.command;
+    const plugin = rig.launch(command, contestant.prefixArgs);
     await rig.app.waitForRegistration(30000);
     const registrationMs = rig.app.registeredAt - rig.spawnedAt;
 
@@ -121,6 +137,8 @@ async function measure(name, lumetra) {
         if (event === 'setState') setStates += 1;
     };
     rig.app.on('change', countSetState);
+    const wineserver = contestant.lumetra ? wineserverOf(process.env.WINEPREFIX) : null;
+    const wineserverBefore = wineserver && threadRuntimes(wineserver);
     const before = treeCost(plugin.child.pid);
     const start = rig.now();
     const latencies = [];
@@ -148,6 +166,7 @@ async function measure(name, lumetra) {
     await sleep(Math.max(0, start + windowMs - rig.now()));
     const elapsedMs = rig.now() - start;
     const after = treeCost(plugin.child.pid);
+    const wineserverSeconds = wineserver && runtimeBetween({ runtimes: wineserverBefore }, { runtimes: threadRuntimes(wineserver) }).seconds;
     rig.app.off('change', countSetState);
 
     const runtime = runtimeBetween(before, after);
@@ -155,6 +174,7 @@ async function measure(name, lumetra) {
     return {
         plugin: name,
         lumetra,
+        ...(wineserver ? { wine: true, wineserverCpuSeconds: wineserverSeconds } : {}),
         registrationMs,
         keysReadyMs: readyAt - rig.app.registeredAt,
         peakRssKb: after.peakKb,
