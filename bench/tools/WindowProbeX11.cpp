@@ -29,7 +29,7 @@ namespace {
 
 const std::string kWindowClass = "KorvaneWindow";
 const std::string kTitleMarker = " - Lumetra";
-constexpr std::uint32_t kMaxTitleBytes = 4096;
+constexpr std::uint32_t kMaxPropertyBytes = 4096;
 
 long long Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -110,8 +110,8 @@ private:
     }
 
     void Check(xcb_window_t window) {
-        const auto classCookie = x11::RequestProperty(connection(), window, XCB_ATOM_WM_CLASS, kMaxTitleBytes);
-        const auto titleCookie = x11::RequestProperty(connection(), window, netWmName, kMaxTitleBytes);
+        const auto classCookie = x11::RequestProperty(connection(), window, XCB_ATOM_WM_CLASS, kMaxPropertyBytes);
+        const auto titleCookie = x11::RequestProperty(connection(), window, netWmName, kMaxPropertyBytes);
         const std::string wmClass = x11::TakeProperty(connection(), classCookie).bytes;
         const std::string title = x11::TakeProperty(connection(), titleCookie).bytes;
         // WM_CLASS is the instance, a zero byte, then the class.
