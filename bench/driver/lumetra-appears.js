@@ -115,9 +115,10 @@ async function gainsMarker(rig, probe, window) {
 const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.windows));
 const rig = new Rig({ lumetraExe: setup.lumetra, collection, conformance: 'lumetra' });
 const result = { platform: windowsBuild ? 'wine' : 'native', appears: [], marker: [] };
+let probe = null;
 try {
     await rig.begin();
-    const probe = new WindowProbe(setup.probe, { now: () => rig.now() });
+    probe = new WindowProbe(setup.probe, { now: () => rig.now() });
     await probe.start();
     result.clockTripMs = probe.calibrationTripMs;
     for (const key of keys) rig.addKey({ id: key.id, kind: key.kind, name: key.name });
@@ -130,10 +131,12 @@ try {
         result.marker.push(await gainsMarker(rig, probe, sample.window));
         console.error(`sample ${i + 1} of ${samples}: appears ${sample.firstLitMs.toFixed(1)} ms, marker ${result.marker.at(-1).firstLitMs.toFixed(1)} ms`);
     }
-    probe.stop();
     result.exit = await rig.end();
     result.problems = rig.app.problems;
 } finally {
+    probe?.stop();
+    // A failed run leaves no plugin or stand-in behind.
+    if (result.exit === undefined && rig.app) await rig.end({ kill: true }).catch(() => {});
     clutter.stdin.end();
 }
 result.load = (await import('node:os')).loadavg();
