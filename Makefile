@@ -29,8 +29,10 @@ demo: deps
 release: deps
 	@scripts/release.sh
 
-# The benchmarks need an X display: each run gets a private Xvfb. About 15 minutes, with the
-# side-by-side run against the Node.js SDK peer; the table lands in build/bench-results/table.md.
+# The benchmarks need an X display: each run gets a private Xvfb. About 30 minutes, with the
+# side-by-side run against the Node.js SDK peer, Lumetra open and closed; the table lands in
+# build/bench-results/table.md. WINDOWS_BUILD=build-windows adds the Windows build under Wine
+# (built first: see docs/performance.md).
 bench: build
 	@bench/run-bench.sh build
 

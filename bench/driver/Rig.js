@@ -39,8 +39,17 @@ export class Rig {
         };
         this.app = new StreamDeckApp({ record: this.record, device: this.device, conformance: this.conformance });
         await this.app.listen();
+        await this.startLumetra();
+    }
+
+    // Lumetra starts (again) from the rig's collection; `stopLumetra` closes it.
+    async startLumetra() {
         this.lumetra = new LumetraStandIn(this.lumetraExe, { collection: this.collection, env: this.env });
         await this.lumetra.start();
+    }
+
+    async stopLumetra() {
+        await this.lumetra.stop();
     }
 
     now() {
@@ -104,7 +113,7 @@ export class Rig {
             exit = this.plugin?.exit ?? null;
         }
         await this.app.shutdown();
-        await this.lumetra.stop();
+        if (this.lumetra.running) await this.lumetra.stop();
         rmSync(this.tempFolder, { recursive: true, force: true });
         return exit;
     }

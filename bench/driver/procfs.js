@@ -88,3 +88,18 @@ export function runtimeBetween(before, after) {
     const threadsEnded = [...before.runtimes.keys()].filter((id) => !after.runtimes.has(id)).length;
     return { seconds, byThread, threadsEnded };
 }
+
+// The pid of the Wine server of the prefix PREFIX (tests/windows/run-under-wine.sh keeps one
+// running), found by its name and its environment among this user's processes.
+export function wineserverOf(prefix) {
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            if (!readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('wineserver')) continue;  // or wineserver64
+            if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(`WINEPREFIX=${prefix}`)) return Number(entry);
+        } catch {
+            // ended meanwhile, or not ours to read
+        }
+    }
+    throw new Error(`no Wine server runs for the prefix ${prefix}`);
+}

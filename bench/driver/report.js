@@ -1,6 +1,7 @@
 // The table of `make bench`: reads the JSON that the benchmarks and drivers wrote into one folder
-// and prints Markdown: the side-by-side figures pair by pair with their ratios and medians, the
-// goals, our latencies, a busy or hung Lumetra, the window scan and the hot paths.
+// and prints Markdown: the side-by-side figures pair by pair with their ratios and medians, with
+// Lumetra open and closed, the goals, how fast the keys light once Lumetra appears, our latencies,
+// a busy or hung Lumetra, the window scan and the hot paths.
 // node bench/driver/report.js FOLDER
 
 import { existsSync, readFileSync } from 'node:fs';
@@ -13,50 +14,50 @@ const read = (name) => (existsSync(join(folder, name)) ? JSON.parse(readFileSync
 const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(digits) : '–');
 const lines = [];
 
-const runs = read('side-by-side.json');
-if (runs) {
+// Each run of side-by-side.js is of one case: Lumetra open or closed (runs from before the closed
+// case carry no case and were open).
+const caseOf = (run) => run.lumetra ?? 'open';
+const CASES = { open: 'Lumetra open', closed: 'Lumetra closed' };
+const goalText = (goal) => (goal === null ? '' : `≤ 1/${Math.round(1 / goal)} (${fixed(goal, 3)})`);
+const metText = (goal, ratio) => (goal === null ? '' : ratio <= goal ? 'yes' : 'no');
+
+// One row: ours against `other` pair by pair, the median ratio and the goal.
+function ratioRow(runs, pairs, other, value, digits, goal) {
+    const ratios = [];
+    const cells = pairs.map((pair) => {
+        const ours = runs.find((run) => run.pair === pair && run.plugin === 'ours');
+        const theirs = runs.find((run) => run.pair === pair && run.plugin === other);
+        if (!ours || !theirs) return '–';
+        const ratio = value(ours) / value(theirs);
+        ratios.push(ratio);
+        return `${fixed(value(ours), digits)} / ${fixed(value(theirs), digits)} = ${fixed(ratio, 3)}`;
+    });
+    const middle = median(ratios);
+    return `${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText(goal)} | ${metText(goal, middle)} |`;
+}
+
+function sideBySide(runs, lumetra, ourBuild) {
     const pairs = [...new Set(runs.map((run) => run.pair))];
+    const open = lumetra === 'open';
+    // [name, value, digits, goal against the SDK peer, goal against the bare peer (null: no row)]
     const metrics = [
-        ['start to registration (ms)', (run) => run.registrationMs, 1, 1 / 20],
-        ['peak RSS (MiB)', (run) => run.peakRssKb / 1024, 1, 1 / 12],
-        ['final RSS (MiB)', (run) => run.finalRssKb / 1024, 1, null],
-        ['CPU over the window (% of one core)', (run) => run.cpuPercent, 2, 1 / 10],
-        ['setState per second', (run) => run.setStatePerSecond, 1, null],
-        ['Lumetra change to key state, p99 (ms)', (run) => run.changeLatencyMs.p99, 0, null],
+        ['start to registration (ms)', (run) => run.registrationMs, 1, 1 / 20, undefined],
+        ['peak RSS (MiB)', (run) => run.peakRssKb / 1024, 1, 1 / 12, undefined],
+        ['final RSS (MiB)', (run) => run.finalRssKb / 1024, 1, null, undefined],
+        ['CPU over the window (% of one core)', (run) => run.cpuPercent, 3, 1 / 20, 1 / 10],
+        ['setState per second', (run) => run.setStatePerSecond, 1, null, null],
     ];
-    lines.push('### Side by side: ours and the Node.js SDK peer', '');
+    if (open) metrics.push(['Lumetra change to key state, p99 (ms)', (run) => run.changeLatencyMs.p99, 0, null, undefined]);
+    lines.push(`### Side by side: ours${ourBuild} and the Node.js SDK peer, ${CASES[lumetra]}`, '');
     lines.push(`| figure | ${pairs.map((p) => `pair ${p}: ours / peer = ratio`).join(' | ')} | median ratio | goal | met |`);
     lines.push(`|---|${pairs.map(() => '---').join('|')}|---|---|---|`);
-    for (const [name, value, digits, goal] of metrics) {
-        const ratios = [];
-        const cells = pairs.map((pair) => {
-            const ours = runs.find((run) => run.pair === pair && run.plugin === 'ours');
-            const peer = runs.find((run) => run.pair === pair && run.plugin === 'peer');
-            const ratio = value(ours) / value(peer);
-            ratios.push(ratio);
-            return `${fixed(value(ours), digits)} / ${fixed(value(peer), digits)} = ${fixed(ratio, 3)}`;
-        });
-        const middle = median(ratios);
-        const goalText = goal === null ? '' : `≤ 1/${Math.round(1 / goal)} (${fixed(goal, 3)})`;
-        const met = goal === null ? '' : middle <= goal ? 'yes' : 'no';
-        lines.push(`| ${name} | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
-    }
+    // The goals are the native build's; under Wine the figures are for information.
+    const judged = (goal) => (ourBuild === '' ? goal : null);
+    for (const [name, value, digits, goal] of metrics) lines.push(`| ${name} | ${ratioRow(runs, pairs, 'peer', value, digits, judged(goal))}`);
     // The bare peer (side-by-side.js --peers sdk,bare): the SDK's frames alone, no window read.
     if (runs.some((run) => run.plugin === 'bare')) {
-        for (const [name, value, digits, goal] of metrics.filter(([name]) => name.startsWith('CPU') || name.startsWith('setState'))) {
-            const ratios = [];
-            const cells = pairs.map((pair) => {
-                const ours = runs.find((run) => run.pair === pair && run.plugin === 'ours');
-                const bare = runs.find((run) => run.pair === pair && run.plugin === 'bare');
-                if (!bare) return '–';
-                const ratio = value(ours) / value(bare);
-                ratios.push(ratio);
-                return `${fixed(value(ours), digits)} / ${fixed(value(bare), digits)} = ${fixed(ratio, 3)}`;
-            });
-            const middle = median(ratios);
-            const goalText = goal === null ? '' : `≤ 1/${Math.round(1 / goal)} (${fixed(goal, 3)})`;
-            const met = goal === null ? '' : middle <= goal ? 'yes' : 'no';
-            lines.push(`| ${name}, ours / bare peer (no window read) | ${cells.join(' | ')} | ${fixed(middle, 3)} | ${goalText} | ${met} |`);
+        for (const [name, value, digits, , bareGoal] of metrics.filter((metric) => metric[4] !== undefined)) {
+            lines.push(`| ${name}, ours / bare peer (no window read) | ${ratioRow(runs, pairs, 'bare', value, digits, judged(bareGoal))}`);
         }
     }
     const peerSplit = runs.filter((run) => run.plugin === 'peer').map((run) => run.processes.map((p) => `${p.name} ${fixed(p.tickCpuSeconds, 2)} s CPU in clock ticks, ${fixed(p.peakKb / 1024, 1)} MiB peak`).join('; '));
@@ -64,8 +65,53 @@ if (runs) {
     lines.push('', 'CPU is the exact time of every thread on a CPU (/proc/PID/task/TID/schedstat); threads that ended within the window, not counted: '
         + `${runs.map((run) => run.threadsEnded).join(', ')} (ours, peer, bare in turn).`);
     lines.push(`Peer processes per run (node, then the native window helper): ${peerSplit.join(' | ')}.`);
-    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 3)} s CPU (in clock ticks ${fixed(run.tickCpuSeconds, 2)} s, ${fixed(run.tickSystemCpuSeconds, 2)} s system), ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
-    lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair && run.plugin !== 'bare').map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${runs[0].changeLatencyMs.samples} changes per run.`, '');
+    // Under Wine, the Wine server's CPU over the window: the plugin's calls into Wine are part of it.
+    const wineserver = (run) => (run.wine ? `, the Wine server ${fixed(run.wineserverCpuSeconds, 3)} s (not all of it ours)` : '');
+    lines.push(`Ours: ${ours.map((run) => `${fixed(run.cpuSeconds, 3)} s CPU (in clock ticks ${fixed(run.tickCpuSeconds, 2)} s, ${fixed(run.tickSystemCpuSeconds, 2)} s system)${wineserver(run)}, ${run.threads} threads, exit ${run.exit?.code}`).join(' | ')}.`);
+    if (open) {
+        lines.push(`Lumetra change to key state, p50 (ms), ours / peer: ${pairs.map((pair) => runs.filter((run) => run.pair === pair && run.plugin !== 'bare').map((run) => fixed(run.changeLatencyMs.p50, 0)).join(' / ')).join(' | ')}; ${ours[0].changeLatencyMs.samples} changes per run.`);
+    }
+    lines.push('');
+}
+
+// Natively, and the Windows build under Wine for information (side-by-side.js --wine).
+const BUILDS = [['side-by-side.json', ''], ['side-by-side-wine.json', ' (the Windows build under Wine)']];
+const runs = read('side-by-side.json');
+const glance = [];
+for (const [file, ourBuild] of BUILDS) {
+    const buildRuns = read(file);
+    if (!buildRuns) continue;
+    for (const lumetra of Object.keys(CASES)) {
+        const caseRuns = buildRuns.filter((run) => caseOf(run) === lumetra);
+        if (caseRuns.length === 0) continue;
+        sideBySide(caseRuns, lumetra, ourBuild);
+        const medianCpu = (plugin) => median(caseRuns.filter((run) => run.plugin === plugin).map((run) => run.cpuPercent));
+        glance.push({ title: `${CASES[lumetra]}${ourBuild}`, ours: medianCpu('ours'), peer: medianCpu('peer'), bare: medianCpu('bare'), judged: ourBuild === '' });
+    }
+}
+// Every case at a glance: the medians of each contestant's CPU and our ratio to each peer.
+if (glance.length > 0) {
+    lines.push('### CPU with Lumetra open and closed (median of the runs, % of one core)', '');
+    lines.push("| | ours | SDK peer | ours / SDK peer | bare peer | ours / bare peer | ≤ 1/20 of the SDK peer's |", '|---|---|---|---|---|---|---|');
+    for (const { title, ours, peer, bare, judged } of glance) {
+        const ratio = (theirs) => (Number.isFinite(theirs) ? `${fixed(ours / theirs, 3)} (1/${fixed(theirs / ours, 1)})` : '–');
+        lines.push(`| ${title} | ${fixed(ours, 3)} | ${fixed(peer, 3)} | ${ratio(peer)} | ${fixed(bare, 3)} | ${ratio(bare)} | ${judged ? metText(1 / 20, ours / peer) : 'for information'} |`);
+    }
+    lines.push('');
+}
+
+// How fast the keys light once Lumetra is there (lumetra-appears.js), natively and under Wine.
+for (const [file, where, goalMs] of [['lumetra-appears.json', 'natively', 50], ['lumetra-appears-wine.json', 'the Windows build under Wine', 250]]) {
+    const appears = read(file);
+    if (!appears) continue;
+    const figures = appears.summary;
+    const row = (name, f, goal) => `| ${name} | ${f.samples} | ${fixed(f.p50, 1)} | ${fixed(f.p99, 1)} | ${fixed(f.max, 1)} | ${goal ? `p99 ≤ ${goalMs} ms: ${f.p99 <= goalMs ? 'met' : 'missed'}` : ''} |`;
+    lines.push(`### Lumetra appearing to its keys lit, ${where}`, '', '| latency | samples | p50 (ms) | p99 (ms) | max (ms) | goal |', '|---|---|---|---|---|---|');
+    lines.push(row("Lumetra's window made to the first key lit", figures.appearsFirstLitMs, true));
+    lines.push(row('... to every key right', figures.appearsAllRightMs, false));
+    lines.push(row('a title gaining the marker to the first key lit', figures.markerFirstLitMs, true));
+    lines.push(row('... to every key right', figures.markerAllRightMs, false));
+    lines.push('', `The probe's clock against the driver's: within ${fixed(appears.clockTripMs / 2, 2)} ms. Load average ${appears.load.map((n) => fixed(n, 2)).join(' ')} at the end.`, '');
 }
 
 const latencies = read('latencies.json');
@@ -79,7 +125,7 @@ if (latencies) {
         row('dial turned one tick to its strip naming the next scene', latencies.dialTurnToStripMs, `p99 ≤ 50 ms: ${met}`);
     }
     if (runs) {
-        const ours = runs.filter((run) => run.plugin === 'ours');
+        const ours = runs.filter((run) => run.plugin === 'ours' && run.changeLatencyMs);
         const p99 = Math.max(...ours.map((run) => run.changeLatencyMs.p99));
         const samples = ours.reduce((sum, run) => sum + run.changeLatencyMs.samples, 0);
         const met = p99 <= 25 ? 'met' : 'missed';

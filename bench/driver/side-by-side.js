@@ -1,23 +1,33 @@
 // The C++ plugin and the Node.js SDK peer (bench/peer) doing the same job, driven the same way,
 // alternately (ours, peer, ours, peer, ...): launch and registration, 32 keys appearing (16 scene,
-// 16 output), then a measured window of mirroring Lumetra's state at 4 Hz while Lumetra changes
-// every 1.5 s, on a display with 100 other top-level windows. Needs $DISPLAY.
+// 16 output), then a measured window, on a display with 100 other top-level windows. Needs $DISPLAY.
+// Two cases (`--lumetra open|closed|both`):
+// - open: mirroring Lumetra's state at 4 Hz while Lumetra changes every 1.5 s;
+// - closed: once the keys mirror Lumetra, Lumetra quits; when every key is dark and 2 s have
+//   passed, the window is Lumetra closed throughout, most of a plugin's day.
 // CPU is each thread's exact time on a CPU (a thread that ends within the window takes its time
 // with it: `threadsEnded` counts them), with the clock-tick figures of /proc/<pid>/stat beside it.
 // `--peers sdk,bare` adds, after each peer run, the bare peer: the same SDK plugin reading no
 // window at all (LUMETRA_PEER_BARE=1, the same setState at the same pace), for the frames' own
 // CPU; its keys do not follow Lumetra, so it has no change latencies.
+// `--wine BUILD`, inside tests/windows/run-under-wine.sh: ours is the Windows build of that
+// windows-cross build folder under Wine, with the stand-in's Windows face; the peers stay native.
+// Its CPU is its own process's; the Wine server's CPU over the same window (`wineserverCpuSeconds`)
+// is beside it, as part of that is the plugin's calls into Wine.
 //
-// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]] [--out FILE]
-// Prints one JSON object per run as it ends, then writes all of them to FILE.
+// node bench/driver/side-by-side.js --bin build-perf/bin [--pairs 3] [--seconds 60] [--peers sdk[,bare]]
+//     [--lumetra open|closed|both (default)] [--wine BUILD] [--out FILE]
+// Each pair runs the open case (ours and the peers), then the closed case. Prints one JSON object
+// per run as it ends, then writes all of them to FILE.
 
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { runtimeBetween, treeCost } from './procfs.js';
+import { runtimeBetween, threadRuntimes, treeCost, wineserverOf } from './procfs.js';
 import { Rig, percentile, sleep, startClutter } from './Rig.js';
+import { winePlugin } from './wine.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: options } = parseArgs({
@@ -27,6 +37,8 @@ const { values: options } = parseArgs({
         seconds: { type: 'string', default: '60' },
         windows: { type: 'string', default: '100' },
         peers: { type: 'string', default: 'sdk' },
+        lumetra: { type: 'string', default: 'both' },
+        wine: { type: 'string' },
         out: { type: 'string' },
     },
 });
@@ -35,6 +47,7 @@ const bin = resolve(options.bin);
 process.env.LUMETRA_WINDOW_HELPER = join(bin, 'lumetra-window-helper');
 const windowMs = Number(options.seconds) * 1000;
 const CHANGE_EVERY_MS = 1500;
+const CLOSED_SETTLE_MS = 2000;
 const KEYS_PER_KIND = 16;
 
 const scenes = Array.from({ length: KEYS_PER_KIND }, (_, i) => `Scene ${i + 1}`);
@@ -46,9 +59,17 @@ const collection = {
     outputs: outputs.map((name, i) => ({ name, enabled: i % 2 === 0 })),
 };
 
+const windowsBuild = options.wine && resolve(options.wine);
 const contestants = {
     // Ours is held to its byte-exact wire form as well; the peer to the platform's rules only.
-    ours: { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
+    ours: windowsBuild
+        ? {
+            command: (folder) => winePlugin(join(windowsBuild, 'bundle/com.korvane.lumetra.sdPlugin'), folder),
+            prefixArgs: [],
+            conformance: 'lumetra',
+            lumetra: join(windowsBuild, 'bin/lumetra-sim-wine'),
+        }
+        : { command: join(bin, 'lumetra-plugin'), prefixArgs: [], conformance: 'lumetra' },
     peer: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')] },
     bare: { command: process.execPath, prefixArgs: [join(here, '../peer/plugin.js')], env: { LUMETRA_PEER_BARE: '1' } },
 };
@@ -56,6 +77,8 @@ const peerRuns = options.peers.split(',').map((peer) => ({ sdk: 'peer', bare: 'b
 if (peerRuns.includes(undefined)) throw new Error(`--peers takes sdk and bare, not ${options.peers}`);
 // Whether the contestant's keys follow Lumetra (the bare peer's stay at 0).
 const follows = (name) => name !== 'bare';
+const cases = { open: ['open'], closed: ['closed'], both: ['open', 'closed'] }[options.lumetra];
+if (!cases) throw new Error(`--lumetra takes open, closed or both, not ${options.lumetra}`);
 
 // Lumetra's changes in turn: a scene switch, whose key must go to 1, then an output toggled,
 // whose key must follow.
@@ -71,9 +94,10 @@ function* changes() {
     }
 }
 
-async function measure(name) {
+async function measure(name, lumetra) {
     const contestant = contestants[name];
-    const rig = new Rig({ lumetraExe: join(bin, 'lumetra-sim'), collection, conformance: contestant.conformance });
+    const lumetraExe = contestant.lumetra ?? join(bin, 'lumetra-sim');
+    const rig = new Rig({ lumetraExe, collection, conformance: contestant.conformance });
     await rig.begin();
     Object.assign(rig.env, contestant.env ?? {});
     const outputStates = outputs.map((_, i) => i % 2 === 0);
@@ -86,7 +110,8 @@ async function measure(name) {
         if (event === 'setState') mirrored.add(key);
     };
     rig.app.on('change', noteSetState);
-    const plugin = rig.launch(contestant.command, contestant.prefixArgs);
+    const command = typeof contestant.command === 'function' ? contestant.command(rig.tempFolder) : contestant.command;
+    const plugin = rig.launch(command, contestant.prefixArgs);
     await rig.app.waitForRegistration(30000);
     const registrationMs = rig.app.registeredAt - rig.spawnedAt;
 
@@ -99,18 +124,26 @@ async function measure(name) {
         () => keys.every((key) => key.title !== '' && (!follows(name) || key.state === expectedState(key)) && mirrored.has(key)),
         30000, 'all 32 keys titled and mirrored');
     rig.app.off('change', noteSetState);
-    await sleep(1000);
+    if (lumetra === 'closed') {
+        await rig.stopLumetra();
+        await rig.waitFor(() => keys.every((key) => key.state === 0), 30000, 'all 32 keys dark once Lumetra quit');
+        await sleep(CLOSED_SETTLE_MS);
+    } else {
+        await sleep(1000);
+    }
 
     let setStates = 0;
     const countSetState = (_key, event) => {
         if (event === 'setState') setStates += 1;
     };
     rig.app.on('change', countSetState);
+    const wineserver = contestant.lumetra ? wineserverOf(process.env.WINEPREFIX) : null;
+    const wineserverBefore = wineserver && threadRuntimes(wineserver);
     const before = treeCost(plugin.child.pid);
     const start = rig.now();
     const latencies = [];
     const sequence = changes();
-    while (rig.now() - start < windowMs - CHANGE_EVERY_MS) {
+    while (lumetra === 'open' && rig.now() - start < windowMs - CHANGE_EVERY_MS) {
         const change = sequence.next().value;
         const key = rig.app.key(change.key);
         let expected = change.state;
@@ -133,12 +166,15 @@ async function measure(name) {
     await sleep(Math.max(0, start + windowMs - rig.now()));
     const elapsedMs = rig.now() - start;
     const after = treeCost(plugin.child.pid);
+    const wineserverSeconds = wineserver && runtimeBetween({ runtimes: wineserverBefore }, { runtimes: threadRuntimes(wineserver) }).seconds;
     rig.app.off('change', countSetState);
 
     const runtime = runtimeBetween(before, after);
     const exit = await rig.end({ kill: name !== 'ours' });
     return {
         plugin: name,
+        lumetra,
+        ...(wineserver ? { wine: true, wineserverCpuSeconds: wineserverSeconds } : {}),
         registrationMs,
         keysReadyMs: readyAt - rig.app.registeredAt,
         peakRssKb: after.peakKb,
@@ -158,7 +194,8 @@ async function measure(name) {
             tickCpuSeconds: process.cpuSeconds - (before.processes[i]?.cpuSeconds ?? 0),
         })),
         setStatePerSecond: setStates / (elapsedMs / 1000),
-        changeLatencyMs: { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
+        changeLatencyMs: latencies.length === 0 ? null
+            : { samples: latencies.length, p50: percentile(latencies, 50), p99: percentile(latencies, 99), max: Math.max(...latencies) },
         exit,
         problems: rig.app.problems,
     };
@@ -168,10 +205,12 @@ const clutter = await startClutter(join(bin, 'desktop-clutter'), Number(options.
 const results = [];
 try {
     for (let pair = 1; pair <= Number(options.pairs); pair += 1) {
-        for (const name of ['ours', ...peerRuns]) {
-            const result = { pair, ...(await measure(name)) };
-            results.push(result);
-            console.log(JSON.stringify(result));
+        for (const lumetra of cases) {
+            for (const name of ['ours', ...peerRuns]) {
+                const result = { pair, ...(await measure(name, lumetra)) };
+                results.push(result);
+                console.log(JSON.stringify(result));
+            }
         }
     }
 } finally {
