@@ -5,7 +5,7 @@
 
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ nlohmann::json ReadOutput(const std::filesystem::path& path) {
     std::ifstream file(path);
     if (!file) return nullptr;
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!JsonNestingWithin(text)) return nullptr;
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json value = ParseBoundedJson(text, false);
     return value.is_discarded() ? nlohmann::json() : value;
 }
 
