@@ -1,5 +1,5 @@
 #pragma once
-// The plugin's own log: logs/com.korvane.lumetra.0.log beside the executable, rotated, one UTF-8
+// The plugin's own log: logs/com.korvane.lumetra.log beside the executable, rotated, one UTF-8
 // line per entry with time, level and cause. Writing never blocks the caller and a log that
 // cannot be written never disturbs the plugin. Warnings and errors also go to the forwarder,
 // which hands them to the Stream Deck application's own log.
