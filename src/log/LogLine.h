@@ -2,6 +2,7 @@
 // The text of the log's lines: "2026-12-15T09:30:00.123Z WARNING cause", UTC time to the
 // millisecond, the level and the cause, always one line of valid UTF-8.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 

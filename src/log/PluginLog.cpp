@@ -77,11 +77,18 @@ spdlog::sink_ptr OpenFile(const std::filesystem::path& folder) {
 }  // namespace
 
 void Start(const std::filesystem::path& folder) {
+    // The earlier log ends first: Windows renames no file that is still open. Its thread ends
+    // here, outside the lock its sinks may need.
+    std::shared_ptr<Log> log;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        std::swap(currentLog, log);
+    }
+    log.reset();
     // Without a file the warnings still reach the application's log.
     std::vector<spdlog::sink_ptr> sinks;
     if (spdlog::sink_ptr file = OpenFile(folder)) sinks.push_back(std::move(file));
     sinks.push_back(Forwarding());
-    std::shared_ptr<Log> log;
     try {
         log = std::make_shared<Log>(std::move(sinks));
     } catch (...) {
@@ -89,9 +96,8 @@ void Start(const std::filesystem::path& folder) {
     }
     {
         std::lock_guard<std::mutex> lock(logMutex);
-        std::swap(currentLog, log);
+        currentLog = std::move(log);
     }
-    log.reset();  // The earlier log's thread ends here, outside the lock its sinks may need.
     Info("started: version " LUMETRA_PLUGIN_VERSION ", process id " + std::to_string(spdlog::details::os::pid()));
 }
 

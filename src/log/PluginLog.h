@@ -14,7 +14,8 @@ namespace plugin_log {
 enum class Level { Info, Warning, Error };
 
 // Starts writing into `folder` (created when missing) and writes the start line (version,
-// process id). Entries written before go nowhere. Starting again ends the earlier log first.
+// process id); when the file cannot be made, only the forwarder gets entries. Entries written
+// before go nowhere. Starting again ends the earlier log first.
 void Start(const std::filesystem::path& folder);
 
 // Receives each warning and error line ("WARNING cause"); called on the writing thread, must not
