@@ -21,7 +21,7 @@
 #include "plugin/LumetraPlugin.h"
 #include "streamdeck/AsioEventLoop.h"
 #include "streamdeck/ESDConnectionManager.h"
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 #include "thread/Timing.h"
 
 namespace {
@@ -65,8 +65,8 @@ LumetraPlugin& Plugin() {
 // auto-selection picks from a well-formed answer, the current name in every other case. The
 // fuzzing is of the way there: parsing, the output file, the callback, the registry.
 std::string ExpectedBinding(const std::string& text, ActionKind kind, bool autoSelect, const std::string& current) {
-    if (!autoSelect || !JsonNestingWithin(text)) return current;
-    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    if (!autoSelect) return current;
+    const nlohmann::json answer = ParseBoundedJson(text, false);
     if (answer.is_discarded()) return current;
     const std::optional<std::vector<std::string>> list = ListInAnswer(kind, answer);
     if (!list) return current;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ make pkg-config
-    libwebsocketpp-dev libasio-dev nlohmann-json3-dev
+    libwebsocketpp-dev libasio-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # fuzzing: clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev

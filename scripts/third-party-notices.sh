@@ -28,6 +28,8 @@ known=(
     "libwebsocketpp-dev|WebSocket++ (websocketpp)|the WebSocket client that talks to the Stream Deck application, compiled in from its headers|"
     "libasio-dev|Asio (standalone)|the network and event loop library beneath it, compiled in from its headers|"
     "nlohmann-json3-dev|JSON for Modern C++ (nlohmann/json)|reads and writes every JSON message, compiled in from its headers|"
+    "libspdlog-dev|spdlog|writes the plugin's log and its standard output, compiled in from its headers|"
+    "libfmt-dev|{fmt}|formats the log's lines for spdlog, compiled in from its headers|"
     "mingw-w64-x86-64-dev|MinGW-w64 runtime|the C runtime's start-up code and extensions and the POSIX threads library (winpthreads), linked statically|"
     "g++-mingw-w64-x86-64-posix|GNU C++ library (libstdc++), from GCC|the C++ standard library, linked statically under the GCC Runtime Library Exception|/usr/share/common-licenses/GPL-3"
     "gcc-mingw-w64-x86-64-posix|GCC support library (libgcc)|the compiler's support routines, linked statically under the GCC Runtime Library Exception|/usr/share/common-licenses/GPL-3"

@@ -3,7 +3,7 @@
 #include "bridge/ScriptTemplate.h"
 #include "log/PluginLog.h"
 #include "platform/SmallFile.h"
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ nlohmann::json ReadOutput(const std::filesystem::path& path) {
                                 std::to_string(kMaxAnswerBytes / (1024 * 1024)) + " MiB");
             return nullptr;
     }
-    if (!JsonNestingWithin(file.bytes)) return nullptr;
-    nlohmann::json value = nlohmann::json::parse(file.bytes, nullptr, false);
+    nlohmann::json value = ParseBoundedJson(file.bytes, false);
     return value.is_discarded() ? nlohmann::json() : value;
 }
 

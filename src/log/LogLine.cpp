@@ -1,59 +1,26 @@
 #include "log/LogLine.h"
 
-#include <cstdint>
 #include <cstdio>
+
+#include <spdlog/pattern_formatter.h>
 
 namespace plugin_log {
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS.mmmZ"
-constexpr std::size_t kTimeLength = 24;
-
-const char* LevelName(Level level) {
-    switch (level) {
-        case Level::Info:
-            return "INFO";
-        case Level::Warning:
-            return "WARNING";
-        case Level::Error:
-            return "ERROR";
+// The level as the log spells it: INFO, WARNING, ERROR.
+class LevelWord final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+        const char* word = msg.level >= spdlog::level::err ? "ERROR" : msg.level == spdlog::level::warn ? "WARNING" : "INFO";
+        dest.append(word, word + std::char_traits<char>::length(word));
     }
-    return "INFO";
-}
+    std::unique_ptr<spdlog::custom_flag_formatter> clone() const override { return std::make_unique<LevelWord>(); }
+};
 
-// Days since 1970-01-01 to the proleptic Gregorian date; no gmtime, which is not thread-safe
-// everywhere and spelled differently on Windows.
-void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-std::string FormatTime(std::chrono::system_clock::time_point time) {
-    const std::int64_t ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const std::int64_t msPerDay = 86400000;
-    std::int64_t days = ms / msPerDay;
-    std::int64_t msOfDay = ms % msPerDay;
-    if (msOfDay < 0) {
-        msOfDay += msPerDay;
-        days -= 1;
-    }
-    std::int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    CivilFromDays(days, year, month, day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(year),
-                  month, day, static_cast<long long>(msOfDay / 3600000), static_cast<long long>(msOfDay / 60000 % 60),
-                  static_cast<long long>(msOfDay / 1000 % 60), static_cast<long long>(msOfDay % 1000));
-    return text;
+std::unique_ptr<spdlog::formatter> Formatter(const std::string& pattern, const char* lineEnd) {
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc, lineEnd);
+    formatter->add_flag<LevelWord>('*').set_pattern(pattern);
+    return formatter;
 }
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
@@ -85,8 +52,15 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
     return length;
 }
 
-void AppendCause(std::string& line, const std::string& cause) {
+}  // namespace
+
+std::string ReadableCause(const std::string& cause) {
+    std::string line;
     for (std::size_t at = 0; at < cause.size();) {
+        if (line.size() >= kLongestCause) {
+            line += "...";
+            break;
+        }
         const unsigned char c = static_cast<unsigned char>(cause[at]);
         if (c == '\n') {
             line += "\\n";
@@ -109,24 +83,11 @@ void AppendCause(std::string& line, const std::string& cause) {
         }
         at += 1;
     }
-}
-
-}  // namespace
-
-std::string FormatLogLine(std::chrono::system_clock::time_point time, Level level, const std::string& cause) {
-    std::string line = FormatTime(time);
-    line += ' ';
-    line += LevelName(level);
-    line += ' ';
-    AppendCause(line, cause);
     return line;
 }
 
-std::string ForwardedPart(const std::string& line) {
-    if (line.size() <= kTimeLength + 1) return {};
-    std::string rest = line.substr(kTimeLength + 1);
-    if (rest.rfind("WARNING ", 0) == 0 || rest.rfind("ERROR ", 0) == 0) return rest;
-    return {};
-}
+std::unique_ptr<spdlog::formatter> FileLineFormatter() { return Formatter("%Y-%m-%dT%H:%M:%S.%eZ %* %v", "\n"); }
+
+std::unique_ptr<spdlog::formatter> ForwardedLineFormatter() { return Formatter("%* %v", ""); }
 
 }  // namespace plugin_log

@@ -1,21 +1,27 @@
 #pragma once
-// The text of one log line: "2026-12-15T09:30:00.123Z WARNING cause", UTC time to the
+// The text of the log's lines: "2026-12-15T09:30:00.123Z WARNING cause", UTC time to the
 // millisecond, the level and the cause, always one line of valid UTF-8.
 
-#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 
-#include "log/PluginLog.h"
+#include <spdlog/fwd.h>
 
 namespace plugin_log {
 
-// The line without its line end. Line ends and other control characters in `cause` are escaped
-// ("\n", "\x1b") and bytes that are not UTF-8 become U+FFFD, so a cause can neither start a line
-// of its own nor make the file unreadable.
-std::string FormatLogLine(std::chrono::system_clock::time_point time, Level level, const std::string& cause);
+// Longest cause kept whole; a longer one is cut at a character and ends in "...".
+inline constexpr std::size_t kLongestCause = 4000;
 
-// What the Stream Deck application's log gets of a formatted line: "WARNING cause" for warnings
-// and errors (that log stamps its own time), nothing for the rest.
-std::string ForwardedPart(const std::string& line);
+// `cause` made fit for one line: line ends and other control characters are escaped ("\n",
+// "\x1b") and bytes that are not UTF-8 become U+FFFD, so a cause can neither start a line of its
+// own nor make the file unreadable.
+std::string ReadableCause(const std::string& cause);
+
+// The file's lines, with a "\n" on every platform.
+std::unique_ptr<spdlog::formatter> FileLineFormatter();
+
+// What the Stream Deck application's log gets, which stamps its own time: "WARNING cause".
+std::unique_ptr<spdlog::formatter> ForwardedLineFormatter();
 
 }  // namespace plugin_log

@@ -1,5 +1,5 @@
 #pragma once
-// The plugin's own log: logs/com.korvane.lumetra.0.log beside the executable, rotated, one UTF-8
+// The plugin's own log: logs/com.korvane.lumetra.log beside the executable, rotated, one UTF-8
 // line per entry with time, level and cause. Writing never blocks the caller and a log that
 // cannot be written never disturbs the plugin. Warnings and errors also go to the forwarder,
 // which hands them to the Stream Deck application's own log.
@@ -14,7 +14,8 @@ namespace plugin_log {
 enum class Level { Info, Warning, Error };
 
 // Starts writing into `folder` (created when missing) and writes the start line (version,
-// process id). Entries written before go nowhere. Starting again ends the earlier log first.
+// process id); when the file cannot be made, only the forwarder gets entries. Entries written
+// before go nowhere. Starting again ends the earlier log first.
 void Start(const std::filesystem::path& folder);
 
 // Receives each warning and error line ("WARNING cause"); called on the writing thread, must not

@@ -5,21 +5,27 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include "log/AsyncLineWriter.h"
+#include "log/QueuedLogger.h"
 
 class StandardOutputEcho {
 public:
     using Report = std::function<void(const std::string& cause)>;
 
-    // `sink` writes batches of lines; `report` hears "standard output not read: N lines dropped".
-    // A burst of drops is reported when it ends, or once it has lasted `minimumGap` and then
-    // every `longBurstGap` while it goes on; never sooner than `minimumGap` after a report.
-    StandardOutputEcho(AsyncLineWriter::Sink sink, std::size_t capacityBytes, Report report,
+    // Longest line echoed; a longer one is dropped, as the pipe takes a write of 4096 bytes whole.
+    static constexpr std::size_t kLongestLine = 4000;
+
+    // `output` writes the lines; at most `capacity` wait for it, and when one more comes the
+    // oldest goes. `report` hears "standard output not read: N lines dropped". A burst of drops is
+    // reported when it ends, or once it has lasted `minimumGap` and then every `longBurstGap`
+    // while it goes on; never sooner than `minimumGap` after a report.
+    StandardOutputEcho(std::shared_ptr<spdlog::sinks::sink> output, std::size_t capacity, Report report,
                        std::chrono::milliseconds minimumGap = std::chrono::seconds(10),
                        std::chrono::milliseconds longBurstGap = std::chrono::seconds(60));
 
@@ -35,10 +41,12 @@ public:
     bool Flush(std::chrono::milliseconds bound);
 
 private:
+    std::uint64_t Dropped() const { return queue.Dropped() + tooLong.load(std::memory_order_relaxed); }
     void ReportDrops(bool accepted);
     void ReportDropsLocked(std::uint64_t dropped, std::chrono::steady_clock::time_point now);
 
-    AsyncLineWriter writer;
+    QueuedLogger queue;
+    std::atomic<std::uint64_t> tooLong{0};
     const Report report;
     const std::chrono::milliseconds minimumGap;
     const std::chrono::milliseconds longBurstGap;

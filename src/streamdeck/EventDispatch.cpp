@@ -1,13 +1,10 @@
 #include "streamdeck/EventDispatch.h"
 
-#include <stdexcept>
-
 #include "streamdeck/JsonFields.h"
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 
 void DispatchEvent(ESDBasePlugin& plugin, const std::string& text) {
-    if (!JsonNestingWithin(text)) throw std::invalid_argument("inbound message nested too deeply");
-    const nlohmann::json message = nlohmann::json::parse(text);
+    const nlohmann::json message = ParseBoundedJson(text);
 
     const std::string event = GetStringField(message, "event", "");
     const std::string context = GetStringField(message, "context", "");

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 
 namespace {
 
@@ -10,8 +10,7 @@ constexpr std::size_t kLongestName = 64;
 
 // The text was read once already and may be what failed, so it is read again without exceptions.
 std::string EventName(const std::string& text) {
-    if (!JsonNestingWithin(text)) return {};
-    const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json message = ParseBoundedJson(text, false);
     if (!message.is_object()) return {};
     const auto event = message.find("event");
     if (event == message.end() || !event->is_string()) return {};

@@ -162,7 +162,7 @@ test('a hung Lumetra: a press alerts, leaves no script behind, and the log says 
         assert.deepEqual(tempFiles(session), [], 'the untaken script is removed at once');
         await waitFor(session, () => session.app.logMessages.some((m) => /script not delivered: timed out/.test(m.message)),
             3000, 'the reason in the application\'s log');
-        const logFile = join(session.pluginFolder, 'logs', 'com.korvane.lumetra.0.log');
+        const logFile = join(session.pluginFolder, 'logs', 'com.korvane.lumetra.log');
         await waitFor(session, () => /WARNING scene key "Outro": script not delivered: timed out/.test(readFileSync(logFile, 'utf8')),
             3000, 'the reason in the plugin\'s own log');
 

@@ -39,9 +39,11 @@ function privatePluginFolder() {
 
 // Starts the deck, the stand-in (unless `lumetra` is false) and the plugin with these keys;
 // `stdout` says what the host does with the plugin's standard output (see Session.startPlugin).
-// The session's `pluginFolder` holds the plugin and its logs/.
-export async function startSession({ keys = [], collection = BASIC, lumetra = true, stdout = 'read' } = {}) {
+// The session's `pluginFolder` holds the plugin and its logs/; `prepare` gets the folder before
+// the plugin starts.
+export async function startSession({ keys = [], collection = BASIC, lumetra = true, stdout = 'read', prepare = () => {} } = {}) {
     const pluginFolder = privatePluginFolder();
+    prepare(pluginFolder);
     const session = new Session({
         pluginExe: join(pluginFolder, 'lumetra-plugin'),
         lumetraExe: join(bin, 'lumetra-sim'),

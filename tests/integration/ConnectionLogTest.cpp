@@ -55,7 +55,7 @@ TEST(ConnectionLog, ASwallowedEventFailureIsLoggedAndForwardedAsLogMessage) {
     ASSERT_TRUE(plugin_log::Flush(10s));
     plugin_log::SetForwarder(nullptr);
 
-    const std::string log = test_folders::ReadFile(folder / "com.korvane.lumetra.0.log");
+    const std::string log = test_folders::ReadFile(folder / "com.korvane.lumetra.log");
     EXPECT_NE(log.find(" INFO started: version "), std::string::npos) << log;
     EXPECT_NE(log.find("Z WARNING event \"keyUp\" failed: operation failed\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Z WARNING inbound message failed: [json.exception.parse_error."), std::string::npos) << log;

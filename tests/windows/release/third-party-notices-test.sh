@@ -30,6 +30,8 @@ done <<'LIBRARIES'
 WebSocket++ (websocketpp)|libwebsocketpp-dev
 Asio (standalone)|libasio-dev
 JSON for Modern C++ (nlohmann/json)|nlohmann-json3-dev
+spdlog|libspdlog-dev
+{fmt}|libfmt-dev
 MinGW-w64 runtime|mingw-w64-x86-64-dev
 GNU C++ library (libstdc++), from GCC|g++-mingw-w64-x86-64-posix
 GCC support library (libgcc)|gcc-mingw-w64-x86-64-posix

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
+#include <stdexcept>
 
 #include "bridge/ScriptOutput.h"
 #include "streamdeck/EventDispatch.h"
 #include "support/RecordingPlugin.h"
 #include "support/TestFolders.h"
-#include "text/JsonNesting.h"
+#include "text/BoundedJson.h"
 
 namespace {
 
@@ -16,28 +18,40 @@ std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::st
 struct NestingCase {
     const char* name;
     std::string text;
-    std::size_t limit;
     bool within;
 };
 
+// The name alone: the texts run to a thousand bytes.
+void PrintTo(const NestingCase& nestingCase, std::ostream* out) { *out << nestingCase.name; }
+
 class NestingTable : public testing::TestWithParam<NestingCase> {};
 
-TEST_P(NestingTable, CountsOnlyBracketsOutsideStrings) {
-    EXPECT_EQ(JsonNestingWithin(GetParam().text, GetParam().limit), GetParam().within);
+TEST_P(NestingTable, OnlyOpenArraysAndObjectsCount) {
+    if (GetParam().within) {
+        EXPECT_EQ(ParseBoundedJson(GetParam().text), nlohmann::json::parse(GetParam().text));
+        EXPECT_FALSE(ParseBoundedJson(GetParam().text, false).is_discarded());
+    } else {
+        EXPECT_THROW(ParseBoundedJson(GetParam().text), std::invalid_argument);
+        EXPECT_TRUE(ParseBoundedJson(GetParam().text, false).is_discarded());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, NestingTable,
-    testing::Values(NestingCase{"flat", R"({"a":1,"b":[1,2]})", 2, true},
-                    NestingCase{"at_the_limit", R"({"a":{"b":[]}})", 3, true},
-                    NestingCase{"one_past", R"({"a":{"b":[[]]}})", 3, false},
-                    NestingCase{"siblings_do_not_add_up", "[[],[],[],[]]", 2, true},
-                    NestingCase{"brackets_in_strings", R"({"a":"[[[[{{{{"})", 1, true},
-                    NestingCase{"escaped_quote_keeps_the_string_open", R"(["\"[[[["])", 1, true},
-                    NestingCase{"escaped_backslash_closes_it", R"(["\\",[[]]])", 2, false},
-                    NestingCase{"stray_closers_never_go_below_zero", "]]]]][[", 1, false},
-                    NestingCase{"not_json_at_all", "keyDown", 0, true}),
+    testing::Values(NestingCase{"at_the_limit", Nested(kMaxJsonNesting), true},
+                    NestingCase{"one_past", Nested(kMaxJsonNesting + 1), false},
+                    NestingCase{"objects_count_too", R"({"a":)" + Nested(kMaxJsonNesting) + "}", false},
+                    NestingCase{"siblings_do_not_add_up", "[" + Nested(kMaxJsonNesting - 1) + "," +
+                                                              Nested(kMaxJsonNesting - 1) + "]", true},
+                    NestingCase{"brackets_in_strings", "[\"" + std::string(2 * kMaxJsonNesting, '[') + "\"]", true},
+                    // Cut short: the depth stops it before the parser sees the text is not JSON.
+                    NestingCase{"deep_and_broken", std::string(kMaxJsonNesting + 1, '['), false}),
     [](const testing::TestParamInfo<NestingCase>& info) { return info.param.name; });
+
+TEST(BoundedJson, TextThatIsNotJsonFailsAsTheParserSays) {
+    EXPECT_THROW(ParseBoundedJson("{not json"), nlohmann::json::parse_error);
+    EXPECT_TRUE(ParseBoundedJson("{not json", false).is_discarded());
+}
 
 // Regression: a message nested 100,000 levels deep (200 kB, well under the socket's message
 // limit) crashed the plugin: copying the payload recursed until the main thread's stack ran out.
